@@ -1,0 +1,63 @@
+#include "machine/headless_host.h"
+
+#include <algorithm>
+
+#include "machine/machine.h"
+#include "machine/text_screen.h"
+
+void HeadlessHost::SleepUntil(uint64_t us) {
+  if (us > now) now = us;
+  RunDue();
+}
+
+void HeadlessHost::Pump() { RunDue(); }
+
+void HeadlessHost::Retrace() {
+  ++retraces;
+  RunDue();
+}
+
+void HeadlessHost::At(uint64_t us, Action action) {
+  script.push_back({us, false, std::move(action)});
+}
+
+void HeadlessHost::AtRetrace(uint64_t retrace, Action action) {
+  script.push_back({retrace, true, std::move(action)});
+}
+
+void HeadlessHost::RunDue() {
+  // Actions may add further actions; take due ones out before running them.
+  for (;;) {
+    auto it = std::find_if(script.begin(), script.end(), [this](const Timed& t) {
+      return t.byRetrace ? retraces >= t.when : now >= t.when;
+    });
+    if (it == script.end()) return;
+    Action action = std::move(it->action);
+    script.erase(it);
+    if (machine != nullptr && action) action(*machine, *this);
+  }
+}
+
+bool HeadlessHost::OpenDisplay(int width, int height, std::string& why) {
+  if (displayFails) {
+    why = displayFailure;
+    return false;
+  }
+  displayOpen = true;
+  displayWidth = width;
+  displayHeight = height;
+  return true;
+}
+
+void HeadlessHost::CloseDisplay() { displayOpen = false; }
+
+void HeadlessHost::WarpPointer(int x, int y) {
+  pointer.x = x;
+  pointer.y = y;
+}
+
+void HeadlessHost::ShowTextScreen(const uint8_t* cells) {
+  textScreenShown = true;
+  textCells.assign(cells, cells + 4000);
+  textScreen = RenderTextScreen(cells, false);
+}

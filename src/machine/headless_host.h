@@ -1,0 +1,66 @@
+// A host for tests: a virtual clock that moves only when the program sleeps
+// or waits, scripted keys, pointer and requests to leave, and everything the
+// program shows kept for inspection.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "machine/host.h"
+
+class HeadlessHost : public Host {
+ public:
+  using Action = std::function<void(Machine&, HeadlessHost&)>;
+
+  uint64_t Microseconds() override { return now; }
+  void SleepUntil(uint64_t us) override;
+  void Pump() override;
+  uint64_t RefreshPeriodUs() override { return refreshPeriodUs; }
+  void Retrace() override;
+
+  bool OpenDisplay(int width, int height, std::string& why) override;
+  void CloseDisplay() override;
+
+  bool HasPointer() override { return hasPointer; }
+  PointerState Pointer() override { return pointer; }
+  void WarpPointer(int x, int y) override;
+
+  void WriteStdout(std::string_view utf8) override { out += utf8; }
+  void WriteStderr(std::string_view utf8) override { err += utf8; }
+  void ShowTextScreen(const uint8_t* cells) override;
+
+  // Script: run `action` once the virtual clock reaches `us`, or once the
+  // program has waited for `retrace` retraces (counting from 1).
+  void At(uint64_t us, Action action);
+  void AtRetrace(uint64_t retrace, Action action);
+
+  // Settings of the scripted world.
+  uint64_t refreshPeriodUs = 16667;
+  bool hasPointer = true;
+  bool displayFails = false;
+  std::string displayFailure = "no display";
+  PointerState pointer;
+
+  // What the program did.
+  uint64_t now = 0;
+  uint64_t retraces = 0;
+  bool displayOpen = false;
+  int displayWidth = 0;
+  int displayHeight = 0;
+  std::string out;
+  std::string err;
+  bool textScreenShown = false;
+  std::vector<uint8_t> textCells;  // 4000 bytes once shown
+  std::string textScreen;          // plain rendering once shown
+
+ private:
+  struct Timed {
+    uint64_t when;
+    bool byRetrace;
+    Action action;
+  };
+  void RunDue();
+  std::vector<Timed> script;
+};

@@ -1,0 +1,56 @@
+// What a machine is shown through: a window with real input and real time
+// (SdlHost), or a test's scripted world (HeadlessHost).
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+class Machine;
+
+struct PointerState {
+  int x = 0;        // position on the 640 x 480 screen
+  int y = 0;
+  int buttons = 0;  // bit 0 left, bit 1 right, bit 2 middle
+};
+
+class Host {
+ public:
+  virtual ~Host() = default;
+
+  // Called once by the machine that this host shows.
+  virtual void Attach(Machine* m) { machine = m; }
+
+  // Time since power on, in microseconds.
+  virtual uint64_t Microseconds() = 0;
+  // Blocks (or, for a virtual clock, advances) until `us`; events keep coming.
+  virtual void SleepUntil(uint64_t us) = 0;
+  // Takes in what happened outside (keys, pointer, window) since the last call.
+  virtual void Pump() {}
+  // Length of one display refresh, in microseconds.
+  virtual uint64_t RefreshPeriodUs() { return 16667; }
+  // The start of a vertical retrace: the moment a host shows the frame buffer.
+  virtual void Retrace() {}
+
+  // Graphics mode: the display opens when a graphics mode is set and closes
+  // when the text mode returns. `why` says what failed.
+  virtual bool OpenDisplay(int width, int height, std::string& why) {
+    (void)width; (void)height; (void)why;
+    return true;
+  }
+  virtual void CloseDisplay() {}
+
+  // The pointing device; false when there is none.
+  virtual bool HasPointer() { return true; }
+  virtual PointerState Pointer() { return {}; }
+  virtual void WarpPointer(int x, int y) { (void)x; (void)y; }
+
+  virtual void WriteStdout(std::string_view utf8) = 0;
+  virtual void WriteStderr(std::string_view utf8) = 0;
+  // The 80 x 25 colour text screen (4000 bytes of character, attribute),
+  // shown when the machine powers off.
+  virtual void ShowTextScreen(const uint8_t* cells) = 0;
+
+ protected:
+  Machine* machine = nullptr;
+};

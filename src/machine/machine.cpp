@@ -1,0 +1,266 @@
+#include "machine/machine.h"
+
+#include <algorithm>
+
+#include "machine/cp437.h"
+
+namespace {
+Machine* current = nullptr;
+}
+
+Machine::Machine(std::unique_ptr<Host> h)
+    : host(std::move(h)), memory(CONVENTIONAL_SIZE, 0), interrupts(256) {
+  host->Attach(this);
+  current = this;
+}
+
+Machine::~Machine() {
+  PowerOff();
+  if (current == this) current = nullptr;
+}
+
+Machine* Machine::Current() { return current; }
+
+int Machine::Run(const std::function<int()>& entry) {
+  current = this;
+  try {
+    return entry();
+  } catch (const ProcessEnd& end) {
+    return end.status;
+  }
+}
+
+void Machine::EndProcess(int status) { throw ProcessEnd{status}; }
+
+void Machine::PowerOff() {
+  if (poweredOff) return;
+  poweredOff = true;
+  host->CloseDisplay();
+  if (textMemoryMapped) host->ShowTextScreen(&memory[TEXT_MEMORY]);
+  files.CloseAll();
+}
+
+// ---- INT 31h ---------------------------------------------------------------
+
+void Machine::Int31(uint16_t& ax, uint16_t& bx, uint16_t& cx, uint16_t& dx, uint16_t& si,
+                    uint16_t& di, bool& carry) {
+  carry = false;
+  switch (ax) {
+    case 0x0100:
+      AllocDos(ax, bx, dx, carry);
+      break;
+    case 0x0101:
+      FreeDos(dx, carry);
+      break;
+    case 0x0800:
+      MapPhysical(bx, cx, si, di, carry);
+      break;
+    case 0x0801:
+      FreePhysical(bx, cx, carry);
+      break;
+    default:
+      ax = 0x8001;  // unsupported function
+      carry = true;
+      break;
+  }
+}
+
+void Machine::AllocDos(uint16_t& ax, uint16_t& bx, uint16_t& dx, bool& carry) {
+  uint32_t want = bx;
+  uint32_t at = ARENA_FIRST;
+  for (const DosBlock& b : dosBlocks) {
+    if (b.segment >= at + want && want > 0) break;
+    at = std::max<uint32_t>(at, uint32_t(b.segment) + b.paragraphs);
+  }
+  if (want == 0 || at + want > ARENA_END) {
+    ax = 0x0008;  // insufficient memory
+    bx = uint16_t(LargestFreeParagraphs());
+    carry = true;
+    return;
+  }
+  DosBlock block{uint16_t(at), uint16_t(want), nextSelector};
+  nextSelector = uint16_t(nextSelector + 8);
+  dosBlocks.insert(std::upper_bound(dosBlocks.begin(), dosBlocks.end(), block,
+                                    [](const DosBlock& a, const DosBlock& b) {
+                                      return a.segment < b.segment;
+                                    }),
+                   block);
+  ax = block.segment;
+  dx = block.selector;
+}
+
+void Machine::FreeDos(uint16_t dx, bool& carry) {
+  auto it = std::find_if(dosBlocks.begin(), dosBlocks.end(),
+                         [dx](const DosBlock& b) { return b.selector == dx; });
+  if (it == dosBlocks.end()) {
+    carry = true;
+    return;
+  }
+  dosBlocks.erase(it);
+}
+
+uint32_t Machine::LargestFreeParagraphs() const {
+  uint32_t best = 0;
+  uint32_t at = ARENA_FIRST;
+  for (const DosBlock& b : dosBlocks) {
+    if (b.segment > at) best = std::max<uint32_t>(best, b.segment - at);
+    at = std::max<uint32_t>(at, uint32_t(b.segment) + b.paragraphs);
+  }
+  if (ARENA_END > at) best = std::max<uint32_t>(best, ARENA_END - at);
+  return best;
+}
+
+void Machine::MapPhysical(uint16_t& bx, uint16_t& cx, uint16_t si, uint16_t di, bool& carry) {
+  uint32_t physical = (uint32_t(bx) << 16) | cx;
+  uint32_t size = (uint32_t(si) << 16) | di;
+  if (refuseMappings || size == 0) {
+    carry = true;
+    return;
+  }
+  if (uint64_t(physical) + size <= CONVENTIONAL_SIZE) {
+    // The first megabyte is mapped one to one.
+    if (physical < TEXT_MEMORY + TEXT_MEMORY_SIZE && physical + size > TEXT_MEMORY) {
+      textMemoryMapped = true;
+    }
+    mappings.push_back({physical, size, &memory[physical]});
+    return;
+  }
+  for (const PhysicalRegion& r : regions) {
+    if (physical >= r.physical && uint64_t(physical) + size <= uint64_t(r.physical) + r.size) {
+      uint32_t linear = nextLinear;
+      nextLinear += ((size + 0xFFF) & ~0xFFFu) + 0x1000;
+      mappings.push_back({linear, size, r.memory + (physical - r.physical)});
+      bx = uint16_t(linear >> 16);
+      cx = uint16_t(linear & 0xFFFF);
+      return;
+    }
+  }
+  carry = true;
+}
+
+void Machine::FreePhysical(uint16_t bx, uint16_t cx, bool& carry) {
+  uint32_t linear = (uint32_t(bx) << 16) | cx;
+  auto it = std::find_if(mappings.begin(), mappings.end(),
+                         [linear](const Mapping& m) { return m.linear == linear; });
+  if (it == mappings.end()) {
+    carry = true;
+    return;
+  }
+  mappings.erase(it);
+}
+
+uint8_t* Machine::FlatPtr(uint32_t linear, uint32_t size) {
+  if (uint64_t(linear) + size <= CONVENTIONAL_SIZE) return &memory[linear];
+  for (const Mapping& m : mappings) {
+    if (linear >= m.linear && uint64_t(linear) + size <= uint64_t(m.linear) + m.size) {
+      return m.memory + (linear - m.linear);
+    }
+  }
+  return nullptr;
+}
+
+void Machine::SetInterrupt(uint8_t number, InterruptHandler handler) {
+  interrupts[number] = std::move(handler);
+}
+
+void Machine::Interrupt(uint8_t number, CpuRegs& regs) {
+  if (interrupts[number]) interrupts[number](regs);
+}
+
+void Machine::AddPhysicalRegion(uint32_t physical, uint32_t size, uint8_t* mem) {
+  RemovePhysicalRegion(physical);
+  regions.push_back({physical, size, mem});
+}
+
+void Machine::RemovePhysicalRegion(uint32_t physical) {
+  auto it = std::find_if(regions.begin(), regions.end(),
+                         [physical](const PhysicalRegion& r) { return r.physical == physical; });
+  if (it == regions.end()) return;
+  uint8_t* lo = it->memory;
+  uint8_t* hi = it->memory + it->size;
+  std::erase_if(mappings, [lo, hi](const Mapping& m) { return m.memory >= lo && m.memory < hi; });
+  regions.erase(it);
+}
+
+// ---- Keyboard --------------------------------------------------------------
+
+void Machine::PushKey(uint8_t ascii, uint8_t scan) {
+  if (keys.size() >= KEY_QUEUE_SIZE) return;
+  keys.push_back({ascii, scan});
+}
+
+bool Machine::KeyWaiting() {
+  host->Pump();
+  return pendingScan >= 0 || !keys.empty();
+}
+
+int Machine::ReadKey() {
+  host->Pump();
+  if (pendingScan >= 0) {
+    int scan = pendingScan;
+    pendingScan = -1;
+    return scan;
+  }
+  while (keys.empty()) {
+    // A DOS read waits for a key; so does this, without spinning.
+    if (leaveRequested) return 27;
+    host->SleepUntil(host->Microseconds() + 1000);
+    host->Pump();
+  }
+  Key k = keys.front();
+  keys.pop_front();
+  if (k.ascii == 0 || k.ascii == 0xE0) {
+    pendingScan = k.scan;
+    return 0;
+  }
+  return k.ascii;
+}
+
+void Machine::ClearKeys() {
+  keys.clear();
+  pendingScan = -1;
+}
+
+// ---- Time and ports --------------------------------------------------------
+
+uint32_t Machine::ClockMs() {
+  host->Pump();
+  return uint32_t(host->Microseconds() / 10000 * 10);
+}
+
+void Machine::SleepMs(uint32_t ms) {
+  host->SleepUntil(host->Microseconds() + uint64_t(ms) * 1000);
+  host->Pump();
+}
+
+uint8_t Machine::PortIn(uint16_t port) {
+  if (port != VGA_INPUT_STATUS) return 0xFF;
+  // Bit 3 is set during the vertical blank, the first 45 of each frame's 525
+  // lines. A read never spins: one that finds the blank waits for its end,
+  // and a second read outside it waits for the next blank to begin.
+  host->Pump();
+  uint64_t period = std::max<uint64_t>(host->RefreshPeriodUs(), 1);
+  uint64_t blank = std::max<uint64_t>(period * 45 / 525, 1);
+  uint64_t now = host->Microseconds();
+  uint64_t phase = now % period;
+  if (phase < blank) {
+    host->SleepUntil(now - phase + blank);
+    lastStatusReadClear = false;
+    return 0x09;
+  }
+  if (lastStatusReadClear) {
+    host->SleepUntil(now - phase + period);
+    host->Retrace();
+    host->Pump();
+    lastStatusReadClear = false;
+    return 0x09;
+  }
+  lastStatusReadClear = true;
+  return 0x00;
+}
+
+// ---- Output ----------------------------------------------------------------
+
+void Machine::WriteStdout(std::string_view cp437) { host->WriteStdout(Cp437ToUtf8(cp437)); }
+
+void Machine::WriteStderr(std::string_view cp437) { host->WriteStderr(Cp437ToUtf8(cp437)); }

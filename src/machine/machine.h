@@ -1,0 +1,141 @@
+// The PC under the viewer, built in software: conventional memory and its
+// allocator, the interrupt table behind DPMI 0300h, physical mappings, the
+// console keyboard, the VGA input status port, DOS files and the colour text
+// screen. A Host shows it.
+#pragma once
+
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "machine/dos_files.h"
+#include "machine/host.h"
+
+#include "machine/cpu_regs.h"
+
+// Thrown by EndProcess; Run catches it and answers its status.
+struct ProcessEnd {
+  int status;
+};
+
+class Machine {
+ public:
+  static constexpr uint32_t CONVENTIONAL_SIZE = 1u << 20;
+  static constexpr uint32_t TEXT_MEMORY = 0xB8000;
+  static constexpr uint32_t TEXT_MEMORY_SIZE = 4000;
+  // Paragraphs that DPMI 0100h hands out: segments 0x1000 to 0x9FFF.
+  static constexpr uint16_t ARENA_FIRST = 0x1000;
+  static constexpr uint16_t ARENA_END = 0xA000;
+  static constexpr uint16_t VGA_INPUT_STATUS = 0x3DA;
+  static constexpr size_t KEY_QUEUE_SIZE = 15;
+
+  using InterruptHandler = std::function<void(CpuRegs&)>;
+
+  explicit Machine(std::unique_ptr<Host> host);
+  ~Machine();
+  Machine(const Machine&) = delete;
+  Machine& operator=(const Machine&) = delete;
+
+  // The machine that the platform talks to: the one powered on last.
+  static Machine* Current();
+
+  // Runs a program's entry on this machine and answers its exit status: the
+  // entry's result, or the status given to EndProcess.
+  int Run(const std::function<int()>& entry);
+  // Shows what the program left in text memory (when it wrote there), closes
+  // the display. Also done by the destructor.
+  void PowerOff();
+  [[noreturn]] void EndProcess(int status);
+
+  Host& GetHost() { return *host; }
+
+  // Conventional memory.
+  uint8_t* Conventional() { return memory.data(); }
+  // INT 31h.
+  // INT 31h functions 0100h, 0101h, 0800h and 0801h (0300h is Interrupt).
+  void Int31(uint16_t& ax, uint16_t& bx, uint16_t& cx, uint16_t& dx, uint16_t& si, uint16_t& di,
+             bool& carry);
+  uint8_t* FlatPtr(uint32_t linear, uint32_t size);
+
+  // Devices.
+  void SetInterrupt(uint8_t number, InterruptHandler handler);
+  // Runs the device registered for `number`; with none, the registers stay.
+  void Interrupt(uint8_t number, CpuRegs& regs);
+  // A device's memory at a physical address, mappable with DPMI 0800h.
+  void AddPhysicalRegion(uint32_t physical, uint32_t size, uint8_t* memory);
+  void RemovePhysicalRegion(uint32_t physical);
+  // Tests: make 0800h refuse every request.
+  void SetRefuseMappings(bool refuse) { refuseMappings = refuse; }
+  size_t MappingCount() const { return mappings.size(); }
+  // Paragraphs still free in the allocator's largest block.
+  uint32_t LargestFreeParagraphs() const;
+
+  // Keyboard: a key as the BIOS keeps it (character code, scan code). The
+  // queue holds 15 keys; a key that finds it full is lost.
+  void PushKey(uint8_t ascii, uint8_t scan);
+  bool KeyWaiting();
+  int ReadKey();
+  void ClearKeys();
+
+  // Time.
+  uint32_t ClockMs();
+  void SleepMs(uint32_t ms);
+  uint8_t PortIn(uint16_t port);
+
+  // Output: code page 437 bytes, shown as UTF-8.
+  void WriteStdout(std::string_view cp437);
+  void WriteStderr(std::string_view cp437);
+
+  // Requests to leave from outside (window closed, Ctrl+C, SIGTERM).
+  void RequestLeave() { leaveRequested = true; }
+  bool LeaveRequested() const { return leaveRequested; }
+
+  DosFiles& Files() { return files; }
+
+ private:
+  struct DosBlock {
+    uint16_t segment;
+    uint16_t paragraphs;
+    uint16_t selector;
+  };
+  struct PhysicalRegion {
+    uint32_t physical;
+    uint32_t size;
+    uint8_t* memory;
+  };
+  struct Mapping {
+    uint32_t linear;
+    uint32_t size;
+    uint8_t* memory;
+  };
+  struct Key {
+    uint8_t ascii;
+    uint8_t scan;
+  };
+
+  void AllocDos(uint16_t& ax, uint16_t& bx, uint16_t& dx, bool& carry);
+  void FreeDos(uint16_t dx, bool& carry);
+  void MapPhysical(uint16_t& bx, uint16_t& cx, uint16_t si, uint16_t di, bool& carry);
+  void FreePhysical(uint16_t bx, uint16_t cx, bool& carry);
+
+  std::unique_ptr<Host> host;
+  std::vector<uint8_t> memory;
+  std::vector<DosBlock> dosBlocks;  // ordered by segment
+  uint16_t nextSelector = 0x100;
+  std::vector<InterruptHandler> interrupts;
+  std::vector<PhysicalRegion> regions;
+  std::vector<Mapping> mappings;
+  uint32_t nextLinear = 0x40000000;
+  bool refuseMappings = false;
+  bool textMemoryMapped = false;
+  std::deque<Key> keys;
+  int pendingScan = -1;
+  bool lastStatusReadClear = false;
+  bool leaveRequested = false;
+  bool poweredOff = false;
+  DosFiles files;
+};
