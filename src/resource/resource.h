@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <span>
+#include <vector>
 
 inline constexpr int32_t PACK_COMPRESSED = 1;
 inline constexpr int RESOURCE_NAME_LENGTH = 12;
@@ -63,6 +64,10 @@ class CResource {
   uint8_t* ReadPackEntry(const char* name, int32_t* sizeOut);
   uint8_t* ReadDirectoryFile(const char* name, int32_t* sizeOut);
   const CacheRecord* Find(const char* name) const;
-  int32_t packFileSize;
-  int32_t packedBufferSize;
+  void FreeDirectory();
+
+  int32_t packFileSize;      // bytes in the pack file
+  int32_t packedBufferSize;  // bytes in packedBuffer
+  // Blocks of records dropped by Close: still readable, freed with the store.
+  std::vector<uint8_t*> retired;
 };

@@ -1,0 +1,285 @@
+#include "resource/resource.h"
+
+#include <lzo/lzo1x.h>
+
+#include <cstring>
+#include <new>
+
+#include "platform/dos.h"
+
+namespace {
+
+constexpr int32_t kEntryBytes = 24;
+
+int32_t LoadLe32(const uint8_t* p) {
+  return int32_t(uint32_t(p[0]) | (uint32_t(p[1]) << 8) | (uint32_t(p[2]) << 16) |
+                 (uint32_t(p[3]) << 24));
+}
+
+char Lower(char c) { return (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c; }
+
+// A stored 12-character name (NUL-terminated when shorter) against a name
+// asked for: the first 12 characters, letter case ignored.
+bool NameEquals(const char* stored, const char* name) {
+  for (int i = 0; i < RESOURCE_NAME_LENGTH; ++i) {
+    if (Lower(stored[i]) != Lower(name[i])) return false;
+    if (stored[i] == '\0') return true;
+  }
+  return true;
+}
+
+// A name that could reach outside the resource folder is never looked up
+// there: separators, drive colons and "..".
+bool SafeDirectoryName(const char* name) {
+  if (name[0] == '\0') return false;
+  for (int i = 0; i < RESOURCE_NAME_LENGTH && name[i] != '\0'; ++i) {
+    char c = name[i];
+    if (c == '/' || c == '\\' || c == ':') return false;
+    if (c == '.' && i + 1 < RESOURCE_NAME_LENGTH && name[i + 1] == '.') return false;
+  }
+  return true;
+}
+
+// The name as one line of plain text for a message.
+void AppendPrintable(char* out, size_t room, const char* name) {
+  size_t n = std::strlen(out);
+  for (int i = 0; i < RESOURCE_NAME_LENGTH && name[i] != '\0' && n + 1 < room; ++i) {
+    char c = name[i];
+    out[n++] = (c >= 0x20 && c < 0x7F) ? c : '?';
+  }
+  out[n] = '\0';
+}
+
+}  // namespace
+
+CResource::CResource()
+    : isOpen(0),
+      packFile(-1),
+      entryCount(0),
+      entries(nullptr),
+      offsets(nullptr),
+      packedBuffer(nullptr),
+      cache(nullptr),
+      packFileSize(0),
+      packedBufferSize(0) {}
+
+CResource::~CResource() {
+  Close();
+  for (uint8_t* block : retired) delete[] block;
+}
+
+void CResource::FreeDirectory() {
+  delete[] entries;
+  delete[] offsets;
+  delete[] packedBuffer;
+  entries = nullptr;
+  offsets = nullptr;
+  packedBuffer = nullptr;
+  packedBufferSize = 0;
+}
+
+int CResource::Open(const char* name) {
+  if (isOpen == 1) return 1;
+  if (lzo_init() != LZO_E_OK) return 0;
+  packFile = -1;
+  entryCount = 0;
+  packFileSize = 0;
+  cache = nullptr;
+  FreeDirectory();
+  if (name == nullptr) {
+    isOpen = 1;
+    return 1;
+  }
+
+  int file = FileOpen(name);
+  if (file < 0) return 0;
+  auto fail = [&] {
+    FreeDirectory();
+    entryCount = 0;
+    FileClose(file);
+    return 0;
+  };
+  int32_t length = FileLength(file);
+  uint8_t countBytes[4];
+  if (length < 4 || FileRead(file, countBytes, 4) != 4) return fail();
+  int32_t count = LoadLe32(countBytes);
+  // A count of 0 or less, or a directory longer than the file, is no pack.
+  if (count <= 0 || int64_t(count) * kEntryBytes > int64_t(length) - 4) return fail();
+
+  std::vector<uint8_t> raw;
+  entries = new (std::nothrow) PackEntry[size_t(count)];
+  offsets = new (std::nothrow) int32_t[size_t(count)];
+  if (entries == nullptr || offsets == nullptr) return fail();
+  raw.resize(size_t(count) * kEntryBytes);
+  if (FileRead(file, raw.data(), int32_t(raw.size())) != int32_t(raw.size())) return fail();
+
+  int64_t running = 4 + int64_t(count) * kEntryBytes;
+  int32_t largestPacked = 0;
+  for (int32_t i = 0; i < count; ++i) {
+    const uint8_t* e = raw.data() + size_t(i) * kEntryBytes;
+    PackEntry& entry = entries[i];
+    std::memcpy(entry.name, e, RESOURCE_NAME_LENGTH);
+    entry.flags = LoadLe32(e + 12);
+    entry.size = LoadLe32(e + 16);
+    entry.packedSize = LoadLe32(e + 20);
+    bool compressed = (e[12] & PACK_COMPRESSED) != 0;
+    int32_t stored = compressed ? entry.packedSize : entry.size;
+    // An offset past what 32 bits hold can never be read; -1 marks it.
+    offsets[i] = running <= INT32_MAX ? int32_t(running) : -1;
+    running += stored;
+    // Only a block that lies within the file can ever be unpacked, so only
+    // such blocks size the shared buffer.
+    bool fits = stored >= 0 && offsets[i] >= 0 && int64_t(offsets[i]) + stored <= length;
+    if (compressed && fits && entry.packedSize > largestPacked) largestPacked = entry.packedSize;
+  }
+
+  if (largestPacked > 0) {
+    packedBuffer = new (std::nothrow) uint8_t[size_t(largestPacked)];
+    if (packedBuffer == nullptr) return fail();
+    packedBufferSize = largestPacked;
+  }
+  packFile = file;
+  entryCount = count;
+  packFileSize = length;
+  isOpen = 1;
+  return 1;
+}
+
+int CResource::Close() {
+  if (isOpen == 0) return 1;
+  while (cache != nullptr) {
+    CacheRecord* next = cache->next;
+    retired.push_back(cache->data);
+    delete cache;
+    cache = next;
+  }
+  FreeDirectory();
+  if (packFile != -1) FileClose(packFile);
+  packFile = -1;
+  entryCount = 0;
+  isOpen = 0;
+  return 1;
+}
+
+uint8_t* CResource::ReadPackEntry(const char* name, int32_t* sizeOut) {
+  int32_t i = 0;
+  while (i < entryCount && !NameEquals(entries[i].name, name)) ++i;
+  if (i == entryCount) return nullptr;
+  const PackEntry& entry = entries[i];
+  bool compressed = (entry.flags & PACK_COMPRESSED) != 0;
+  int32_t stored = compressed ? entry.packedSize : entry.size;
+  if (entry.size <= 0 || stored < 0 || offsets[i] < 0) return nullptr;
+  if (int64_t(offsets[i]) + stored > packFileSize) return nullptr;
+  if (compressed && stored > packedBufferSize) return nullptr;
+  if (FileSeek(packFile, offsets[i]) != 0) return nullptr;
+
+  uint8_t* block = new (std::nothrow) uint8_t[size_t(entry.size)];
+  if (block == nullptr) return nullptr;
+  bool ok;
+  if (compressed) {
+    ok = FileRead(packFile, packedBuffer, stored) == stored;
+    if (ok) {
+      // The safe decompressor stops at the block's end instead of writing
+      // past it, so a damaged entry fails here.
+      lzo_uint unpacked = lzo_uint(entry.size);
+      int r = lzo1x_decompress_safe(packedBuffer, lzo_uint(stored), block, &unpacked, nullptr);
+      ok = r == LZO_E_OK && unpacked == lzo_uint(entry.size);
+    }
+  } else {
+    ok = FileRead(packFile, block, stored) == stored;
+  }
+  if (!ok) {
+    delete[] block;
+    return nullptr;
+  }
+  *sizeOut = entry.size;
+  return block;
+}
+
+uint8_t* CResource::ReadDirectoryFile(const char* name, int32_t* sizeOut) {
+  if (!SafeDirectoryName(name)) return nullptr;
+  char path[6 + RESOURCE_NAME_LENGTH] = "data\\";
+  std::strncat(path, name, RESOURCE_NAME_LENGTH);
+  int file = FileOpen(path);
+  if (file < 0) return nullptr;
+  int32_t length = FileLength(file);
+  uint8_t* block = length > 0 ? new (std::nothrow) uint8_t[size_t(length)] : nullptr;
+  if (block == nullptr) {
+    FileClose(file);
+    return nullptr;
+  }
+  if (FileRead(file, block, length) != length) {
+    FileClose(file);
+    delete[] block;
+    return nullptr;
+  }
+  FileClose(file);
+  *sizeOut = length;
+  return block;
+}
+
+uint8_t* CResource::Get(const char* name) {
+  for (CacheRecord* r = cache; r != nullptr; r = r->next) {
+    if (NameEquals(r->name, name)) {
+      r->refCount += 1;
+      return r->data;
+    }
+  }
+  int32_t size = 0;
+  uint8_t* block = ReadPackEntry(name, &size);
+  if (block == nullptr) block = ReadDirectoryFile(name, &size);
+  auto* record = block != nullptr ? new (std::nothrow) CacheRecord : nullptr;
+  if (record == nullptr) {
+    delete[] block;
+    char line[64] = "vetra: missing resource: ";
+    AppendPrintable(line, sizeof line - 1, name);
+    std::strcat(line, "\n");
+    WriteStderr(line);
+    ExitProcess(1);
+  }
+  std::memset(record->name, 0, sizeof record->name);
+  std::strncpy(record->name, name, RESOURCE_NAME_LENGTH);
+  record->data = block;
+  record->size = size;
+  record->refCount = 1;
+  record->next = cache;
+  cache = record;
+  return block;
+}
+
+int CResource::Release(const char* name) {
+  CacheRecord** link = &cache;
+  while (*link != nullptr && !NameEquals((*link)->name, name)) link = &(*link)->next;
+  CacheRecord* record = *link;
+  if (record == nullptr) return 0;
+  record->refCount -= 1;
+  if (record->refCount == 0) {
+    *link = record->next;
+    delete[] record->data;
+    delete record;
+  }
+  return 1;
+}
+
+const CacheRecord* CResource::Find(const char* name) const {
+  for (const CacheRecord* r = cache; r != nullptr; r = r->next) {
+    if (NameEquals(r->name, name)) return r;
+  }
+  return nullptr;
+}
+
+int32_t CResource::Size(const char* name) const {
+  const CacheRecord* r = Find(name);
+  return r != nullptr ? r->size : 0;
+}
+
+std::span<uint8_t> CResource::Bytes(const char* name) const {
+  const CacheRecord* r = Find(name);
+  if (r == nullptr) return {};
+  return {r->data, size_t(r->size)};
+}
+
+int32_t CResource::RefCount(const char* name) const {
+  const CacheRecord* r = Find(name);
+  return r != nullptr ? r->refCount : 0;
+}
