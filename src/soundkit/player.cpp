@@ -15,7 +15,9 @@ constexpr int32_t FILTER_NONE = 1;
 }  // namespace
 
 Player& ThePlayer() {
-  static Player player;
+  // Never destroyed: module records that live until the program's end stop
+  // themselves in their destructors, after other statics are gone.
+  static Player& player = *new Player;
   return player;
 }
 

@@ -48,7 +48,9 @@ std::vector<uint8_t> MakeXm(const XmMakerOptions& o) {
   Put16(out, o.restart);
   Put16(out, o.channels);
   Put16(out, o.patterns);
-  Put16(out, 1);  // instruments
+  const int instruments = o.paddingSampleBytes > 0 ? 2 : 1;
+  const int playing = instruments;  // the notes use the last instrument
+  Put16(out, instruments);
   Put16(out, 1);  // linear frequencies
   Put16(out, o.tempo);
   Put16(out, o.bpm);
@@ -63,7 +65,7 @@ std::vector<uint8_t> MakeXm(const XmMakerOptions& o) {
           int note = 37 + (p * 5 + r / o.noteEvery * 2 + c * 7) % 24;
           Put8(data, 0x80 | 0x01 | 0x02 | 0x04);  // note, instrument, volume
           Put8(data, note);
-          Put8(data, 1);
+          Put8(data, playing);
           Put8(data, 0x10 + 0x30);  // volume 48 of 64
         } else {
           Put8(data, 0x80);  // empty
@@ -77,8 +79,29 @@ std::vector<uint8_t> MakeXm(const XmMakerOptions& o) {
     out.insert(out.end(), data.begin(), data.end());
   }
 
-  // The instrument: one sample for every note, no envelopes.
   constexpr uint32_t INSTRUMENT_HEADER = 263;
+  if (o.paddingSampleBytes > 0) {
+    size_t at = out.size();
+    Put32(out, INSTRUMENT_HEADER);
+    PutText(out, "padding", 22);
+    Put8(out, 0);
+    Put16(out, 1);
+    Put32(out, 40);
+    while (out.size() < at + INSTRUMENT_HEADER) Put8(out, 0);
+    Put32(out, uint32_t(o.paddingSampleBytes));
+    Put32(out, 0);
+    Put32(out, 0);
+    Put8(out, 64);
+    Put8(out, 0);
+    Put8(out, 0);
+    Put8(out, 128);
+    Put8(out, 0);
+    Put8(out, 0);
+    PutText(out, "silence", 22);
+    out.resize(out.size() + size_t(o.paddingSampleBytes), 0);
+  }
+
+  // The instrument: one sample for every note, no envelopes.
   size_t start = out.size();
   Put32(out, INSTRUMENT_HEADER);
   PutText(out, "synth", 22);

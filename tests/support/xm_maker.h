@@ -16,6 +16,9 @@ struct XmMakerOptions {
   uint16_t version = 0x0104;
   int noteEvery = 2;  // rows between the notes on each channel
   int samplePanning = 128;  // 0 left, 255 right
+  // Bytes of a silent first instrument's sample, stored before the one that
+  // plays (0: none); makes large modules whose sound lies at their end.
+  int32_t paddingSampleBytes = 0;
 };
 
 std::vector<uint8_t> MakeXm(const XmMakerOptions& options = {});
