@@ -121,6 +121,7 @@ int ImsInit(ImsSettings& s) {
   ImsClose();
   Sanitise(s);
   std::string chosen = QUIET_NAME;
+  if (std::getenv("IMSQUIET") != nullptr) s.quiet = 1;
   if (s.quiet == 0) {
     int detected = 0;
     std::vector<std::string> devices = ListDevices(detected);

@@ -36,7 +36,8 @@ void ImsFillDefaults(ImsSettings& settings);
 // and starts the chosen device with the mixer set from `settings` (which the
 // set-up screen may change). 1 when the output is ready; 0 when the user
 // quit the set-up screen or the device failed to start. Starting a started
-// kit closes it first.
+// kit closes it first. With the environment variable IMSQUIET set, the kit
+// starts as if `quiet` were set (machines without sound or terminal: tests).
 int ImsInit(ImsSettings& settings);
 // Stops the player and shuts the output down. Closing a closed kit does nothing.
 void ImsClose();

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <vector>
 
@@ -248,6 +249,19 @@ TEST(ImsKit, NothingPlaysOrRendersBeforeTheStartOrAfterTheClose) {
   EXPECT_EQ(ImsRender(buf, sizeof buf), 0);
   ImsClose();  // closing a closed kit does nothing
   XmFreeModule(m);
+}
+
+TEST(ImsKit, IMSQUIETStartsTheDefaultsOnTheSilentDevice) {
+  setenv("IMSQUIET", "1", 1);
+  ImsSettings s;
+  ImsFillDefaults(s);
+  EXPECT_EQ(s.showSetup, 1);
+  EXPECT_EQ(s.bufferLength, 8192);
+  EXPECT_EQ(ImsInit(s), 1);
+  EXPECT_STREQ(ImsDeviceName(), "quiet");
+  ImsClose();
+  EXPECT_STREQ(ImsDeviceName(), "");
+  unsetenv("IMSQUIET");
 }
 
 TEST(SetupScreen, ReturnOrEscTwiceWithinTwoSeconds) {
