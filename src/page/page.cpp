@@ -107,7 +107,7 @@ void CPage::LoadPage(const char* name, int32_t pageNumber, int remember) {
     fileData = resources->Get(newName);
     file = PageFile(resources->Bytes(newName));
     std::string_view heading = file.Title();
-    std::memcpy(title, heading.data(), heading.size());
+    std::copy(heading.begin(), heading.end(), title);
     title[heading.size()] = '\0';
   }
   std::memcpy(fileName, newName, sizeof fileName);

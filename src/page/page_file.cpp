@@ -9,6 +9,7 @@ int32_t PageFile::PageCount() const {
 
 std::string_view PageFile::Title() const {
   std::span<const uint8_t> field = From(PAGE_TITLE_OFFSET);
+  if (field.empty()) return {};
   if (field.size() > size_t(PAGE_TITLE_LENGTH)) field = field.first(PAGE_TITLE_LENGTH);
   const void* nul = std::memchr(field.data(), 0, field.size());
   size_t length = nul != nullptr ? size_t(static_cast<const uint8_t*>(nul) - field.data()) : field.size();
