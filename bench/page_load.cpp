@@ -11,8 +11,8 @@
 
 namespace {
 
-PageSpec FullPage(int32_t number) {
-  PageSpec page(number);
+FixturePage FullPage(int32_t number) {
+  FixturePage page(number);
   for (int line = 0; line < 24; ++line) {
     page.text.push_back(uint8_t(0x02 + line % 2));
     for (int i = 0; i < 60; ++i) page.text.push_back(uint8_t('A' + (line + i) % 58));

@@ -41,7 +41,7 @@ class DamagedPage : public ::testing::Test {
 
 // A page that uses every part of the format.
 std::vector<uint8_t> FullPage() {
-  std::vector<LinkSpec> links;
+  std::vector<FixtureLink> links;
   for (int i = 1; i <= 3; ++i) links.push_back({i, 2, 50, 60, 2, "full.tda"});
   return BuildPageFile("Full page", {{1, {'H', 0x03, 'i', 0x0D, 0x09, 1, 2, 3, 4, 'x'}, {{"pic.btm", 5, 100, 1}}, links},
                                      {2, {'y'}, {}, {}}});
@@ -63,7 +63,7 @@ TEST_F(DamagedPage, EveryCutOfAFileLoadsEveryPage) {
 TEST_F(DamagedPage, ListsAndTextWithoutEndMarksEndAtTheFilesEnd) {
   view.LoadFonts(&store);
   // Layout of a page with links and an empty text: ... links, -1, FF.
-  std::vector<LinkSpec> links = {{1, 0, 9, 9, 1, "a.tda"}, {2, 0, 9, 9, 1, "b.tda"}};
+  std::vector<FixtureLink> links = {{1, 0, 9, 9, 1, "a.tda"}, {2, 0, 9, 9, 1, "b.tda"}};
   std::vector<uint8_t> file = BuildPageFile("L", {{1, {}, {}, links}});
   struct Case { size_t cut; int links; } cases[] = {{1, 2}, {5, 2}, {6, 1}, {5 + 33, 1}, {5 + 34, 0}};
   for (auto [cut, count] : cases) {

@@ -113,9 +113,9 @@ TEST_F(PageView, NumberStripAndPagesWithoutEntries) {
 }
 
 TEST_F(PageView, LinksMoveDownBy35AndStopAtForty) {
-  std::vector<LinkSpec> many;
+  std::vector<FixtureLink> many;
   for (int i = 0; i < 45; ++i) many.push_back({i, 0, i + 10, 5, i + 1, "p" + std::to_string(i) + ".tda"});
-  std::vector<LinkSpec> one = {{100, 50, 200, 60, 0, "song.xm"}};
+  std::vector<FixtureLink> one = {{100, 50, 200, 60, 0, "song.xm"}};
   Write("l.tda", BuildPageFile("L", {{1, {}, {}, one}, {2, {}, {}, many}, {3, {}, {}, {}}}));
   view.LoadPage("l.tda", 1, 0);
   const PageLink& l = view.links[0];

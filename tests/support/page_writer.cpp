@@ -21,7 +21,7 @@ void AppendName(std::vector<uint8_t>& out, const std::string& name) {
 
 }  // namespace
 
-std::vector<uint8_t> BuildPageFile(const std::string& title, const std::vector<PageSpec>& pages,
+std::vector<uint8_t> BuildPageFile(const std::string& title, const std::vector<FixturePage>& pages,
                                    int32_t pageCount) {
   std::vector<uint8_t> out(88, 0);
   Put32(out, 4, pageCount < 0 ? int32_t(pages.size()) : pageCount);
@@ -31,19 +31,19 @@ std::vector<uint8_t> BuildPageFile(const std::string& title, const std::vector<P
   out.resize(directory + 8 * pages.size(), 0);
   std::vector<size_t> textFields;
   for (size_t i = 0; i < pages.size(); ++i) {
-    const PageSpec& p = pages[i];
+    const FixturePage& p = pages[i];
     Put32(out, directory + 8 * i, p.number);
     Put32(out, directory + 8 * i + 4, int32_t(out.size()));
     textFields.push_back(out.size());
     Append32(out, 0);  // the text offset, filled in below
-    for (const PictureSpec& pic : p.pictures) {
+    for (const FixturePicture& pic : p.pictures) {
       AppendName(out, pic.name);
       Append32(out, pic.x);
       Append32(out, pic.y);
       Append32(out, pic.transparency);
     }
     Append32(out, -1);
-    for (const LinkSpec& l : p.links) {
+    for (const FixtureLink& l : p.links) {
       Append32(out, l.left);
       Append32(out, l.top);
       Append32(out, l.right);

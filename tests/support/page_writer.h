@@ -6,33 +6,33 @@
 #include <string>
 #include <vector>
 
-struct PictureSpec {
+struct FixturePicture {
   std::string name;
   int32_t x = 0;
   int32_t y = 35;  // stored rows are 35 above the page image's
   int32_t transparency = 0;
 };
 
-struct LinkSpec {
+struct FixtureLink {
   int32_t left = 0, top = 0, right = 0, bottom = 0;
   int32_t page = 0;
   std::string name;
 };
 
-struct PageSpec {
-  PageSpec(int32_t number, std::vector<uint8_t> text = {}, std::vector<PictureSpec> pictures = {},
-           std::vector<LinkSpec> links = {})
+struct FixturePage {
+  FixturePage(int32_t number, std::vector<uint8_t> text = {}, std::vector<FixturePicture> pictures = {},
+           std::vector<FixtureLink> links = {})
       : number(number), text(std::move(text)), pictures(std::move(pictures)), links(std::move(links)) {}
   int32_t number;
   std::vector<uint8_t> text;  // written as given, then the end byte FF
-  std::vector<PictureSpec> pictures;
-  std::vector<LinkSpec> links;
+  std::vector<FixturePicture> pictures;
+  std::vector<FixtureLink> links;
 };
 
 // A page file: header with `pageCount` (the number of pages when negative),
 // the title, one directory entry per page in the order given, the page
 // records, then the text streams, the last page's text last of all.
-std::vector<uint8_t> BuildPageFile(const std::string& title, const std::vector<PageSpec>& pages,
+std::vector<uint8_t> BuildPageFile(const std::string& title, const std::vector<FixturePage>& pages,
                                    int32_t pageCount = -1);
 
 // The pixel at (column, row) of glyph `glyph` in the glyph file made by
