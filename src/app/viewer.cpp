@@ -78,7 +78,7 @@ int Run(int introEnabled) {
     return 1;
   }
   MouseReset(mouse);
-  page.LoadFonts(resources);
+  page.LoadFonts(&resources);
   DiscardKeys();
 
   if (introEnabled) {
