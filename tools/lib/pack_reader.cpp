@@ -39,15 +39,16 @@ CPackReader::CPackReader(const fs::path& file) : path(file) {
   if (length < 0) Fail("cannot read");
 
   uint8_t countBytes[pack::COUNT_BYTES];
-  if (length < pack::COUNT_BYTES || !in.read(reinterpret_cast<char*>(countBytes), sizeof countBytes)) {
+  if (length < pack::COUNT_BYTES ||
+      !in.read(reinterpret_cast<char*>(countBytes), sizeof countBytes)) {
     Fail("too short for a pack (no entry count)");
   }
   const int32_t count = pack::LoadLe32(countBytes);
   if (count <= 0) Fail("not a pack: its entry count is " + std::to_string(count));
   const int64_t dataStart = pack::DataStart(count);
   if (dataStart > length) {
-    Fail("not a pack: " + std::to_string(count) + " entries do not fit in " + std::to_string(length) +
-         " bytes");
+    Fail("not a pack: " + std::to_string(count) + " entries do not fit in " +
+         std::to_string(length) + " bytes");
   }
   std::vector<uint8_t> directory(size_t(count) * pack::ENTRY_BYTES);
   if (!in.read(reinterpret_cast<char*>(directory.data()), std::streamsize(directory.size()))) {

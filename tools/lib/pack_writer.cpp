@@ -49,7 +49,8 @@ std::vector<uint8_t> CompressLzo1x999(std::span<const uint8_t> bytes) {
   std::vector<uint8_t> out(bytes.size() + bytes.size() / 16 + 64 + 3);
   std::vector<uint8_t> work(LZO1X_999_MEM_COMPRESS);
   lzo_uint length = out.size();
-  if (lzo1x_999_compress(bytes.data(), bytes.size(), out.data(), &length, work.data()) != LZO_E_OK) {
+  if (lzo1x_999_compress(bytes.data(), bytes.size(), out.data(), &length, work.data()) !=
+      LZO_E_OK) {
     throw CToolError("LZO1X-999 compression failed");
   }
   out.resize(length);
@@ -79,14 +80,18 @@ void CPackWriter::AddPlain(std::string_view name, std::span<const uint8_t> bytes
 
 void CPackWriter::Insert(std::string_view name, std::span<const uint8_t> bytes, bool mayCompress) {
   if (std::string problem = ResourceNameProblem(name); !problem.empty()) throw CToolError(problem);
-  auto at = std::lower_bound(entries.begin(), entries.end(), name,
-                             [](const Entry& e, std::string_view n) { return NameLess(e.name, n); });
+  auto at =
+      std::lower_bound(entries.begin(), entries.end(), name,
+                       [](const Entry& e, std::string_view n) { return NameLess(e.name, n); });
   if (at != entries.end() && SameName(at->name, name)) {
-    throw CToolError("the name \"" + std::string(name) + "\" is already in the pack as \"" + at->name +
-                     "\" (letter case does not tell names apart)");
+    throw CToolError("the name \"" + std::string(name) + "\" is already in the pack as \"" +
+                     at->name + "\" (letter case does not tell names apart)");
   }
-  if (bytes.empty()) throw CToolError("\"" + std::string(name) + "\" is empty; the reader takes an empty resource for a missing one");
-  if (bytes.size() > size_t(INT32_MAX)) throw CToolError("\"" + std::string(name) + "\" is larger than 2 GiB");
+  if (bytes.empty())
+    throw CToolError("\"" + std::string(name) +
+                     "\" is empty; the reader takes an empty resource for a missing one");
+  if (bytes.size() > size_t(INT32_MAX))
+    throw CToolError("\"" + std::string(name) + "\" is larger than 2 GiB");
 
   Entry entry{std::string(name), int32_t(bytes.size()), false, {}};
   if (mayCompress) {

@@ -39,7 +39,7 @@ class CPackWriter {
  public:
   struct Entry {
     std::string name;
-    int32_t size;                // bytes of the resource
+    int32_t size;  // bytes of the resource
     bool compressed;
     std::vector<uint8_t> block;  // as stored
   };

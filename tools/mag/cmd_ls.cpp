@@ -29,7 +29,8 @@ void RunLs(const std::filesystem::path& file) {
 void AddLsCommand(CLI::App& app) {
   auto file = std::make_shared<std::filesystem::path>();
   CLI::App* cmd = app.add_subcommand("ls", "List the entries of a pack");
-  cmd->footer("One line per entry, in the pack's order: name, size, stored size, method (lzo1x or plain).");
+  cmd->footer(
+      "One line per entry, in the pack's order: name, size, stored size, method (lzo1x or plain).");
   cmd->add_option("pack", *file, "The pack to list")->required();
   cmd->callback([file] { RunLs(*file); });
 }

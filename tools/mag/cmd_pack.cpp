@@ -37,24 +37,26 @@ std::vector<fs::path> CollectFiles(const PackOptions& options) {
     auto status = fs::status(input, ec);
     if (!fs::exists(status)) throw CToolError(Shown(input) + ": no such file or folder");
     if (!fs::is_directory(status)) {
-      if (SameFile(input, options.output)) throw CToolError(Shown(input) + ": is the output pack itself");
+      if (SameFile(input, options.output))
+        throw CToolError(Shown(input) + ": is the output pack itself");
       files.push_back(input);
       continue;
     }
+    std::vector<fs::directory_entry> listed;
+    for (const auto& entry : fs::directory_iterator(input, ec)) listed.push_back(entry);
+    if (ec) throw CToolError(Shown(input) + ": cannot list: " + ec.message());
+    std::sort(listed.begin(), listed.end());
     std::vector<fs::path> inside;
-    for (const auto& entry : fs::directory_iterator(input, ec)) {
+    for (const auto& entry : listed) {
       const fs::path& p = entry.path();
       if (p.filename().string().starts_with('.')) continue;
       if (entry.is_directory(ec)) {
         throw CToolError(Shown(p) + ": a pack holds no folders; name the files inside it instead");
       }
-      if (!entry.is_regular_file(ec)) continue;
-      if (SameFile(p, options.output)) continue;
+      if (!entry.is_regular_file(ec) || SameFile(p, options.output)) continue;
       inside.push_back(p);
     }
-    if (ec) throw CToolError(Shown(input) + ": cannot list: " + ec.message());
     if (inside.empty()) throw CToolError(Shown(input) + ": holds no files to pack");
-    std::sort(inside.begin(), inside.end());
     files.insert(files.end(), inside.begin(), inside.end());
   }
   return files;
@@ -106,7 +108,8 @@ void AddPackCommand(CLI::App& app) {
       "case ignored). A folder adds the files directly inside it, except hidden ones; it\n"
       "may hold no subfolders. Entries are sorted by name; each is LZO1X-compressed where\n"
       "that saves bytes and stored plain otherwise.");
-  cmd->add_option("-o,--output", options->output, "The pack to write (e.g. vetra2.dat)")->required();
+  cmd->add_option("-o,--output", options->output, "The pack to write (e.g. vetra2.dat)")
+      ->required();
   cmd->add_option("inputs", options->inputs, "Files or folders to pack")->required();
   cmd->callback([options] { RunPack(*options); });
 }

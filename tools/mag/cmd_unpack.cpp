@@ -30,7 +30,8 @@ void RunUnpack(const UnpackOptions& options) {
   for (size_t i = 0; i < entries.size(); ++i) {
     if (!pack::StaysInFolder(entries[i].name)) {
       throw CToolError(Shown(options.pack) + ": entry " + std::to_string(i + 1) + " " +
-                       QuotedName(entries[i].name) + " would be written outside " + Shown(options.folder));
+                       QuotedName(entries[i].name) + " would be written outside " +
+                       Shown(options.folder));
     }
   }
   // The reader uses the first entry of a name (letter case ignored); later
@@ -68,6 +69,7 @@ void AddUnpackCommand(CLI::App& app) {
       "with a name that would leave the folder (separators, \"..\", drive colons, empty\n"
       "names) is refused before anything is written.");
   cmd->add_option("pack", options->pack, "The pack to unpack")->required();
-  cmd->add_option("-o,--output", options->folder, "The folder to write into (made when missing)")->required();
+  cmd->add_option("-o,--output", options->folder, "The folder to write into (made when missing)")
+      ->required();
   cmd->callback([options] { RunUnpack(*options); });
 }
