@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "machine/cp437.h"
+#include "machine/vbe_bios.h"
 
 namespace {
 Machine* current = nullptr;
@@ -12,10 +13,12 @@ Machine::Machine(std::unique_ptr<Host> h)
     : host(std::move(h)), memory(CONVENTIONAL_SIZE, 0), interrupts(256) {
   host->Attach(this);
   current = this;
+  vbe = std::make_unique<VbeBios>(*this);
 }
 
 Machine::~Machine() {
   PowerOff();
+  vbe.reset();
   if (current == this) current = nullptr;
 }
 
