@@ -82,6 +82,15 @@ bool SdlHost::OpenDisplay(int width, int height, std::string& why) {
       why = SDL_GetError();
       return false;
     }
+    // With no window system SDL falls back to drivers that show nothing;
+    // those serve only when asked for by name.
+    std::string driver = SDL_GetCurrentVideoDriver() != nullptr ? SDL_GetCurrentVideoDriver() : "";
+    const char* asked = SDL_getenv("SDL_VIDEODRIVER");
+    if ((driver == "offscreen" || driver == "dummy") && (asked == nullptr || driver != asked)) {
+      SDL_QuitSubSystem(SDL_INIT_VIDEO);
+      why = "no window system to show a window on (is DISPLAY or WAYLAND_DISPLAY set?)";
+      return false;
+    }
     videoStarted = true;
   }
   return display->Open(width, height, why);
