@@ -79,10 +79,10 @@ void VbeBios::Interrupt(CpuRegs& regs) {
   if (!present || regs.ah() != 0x4F) return;  // no such function: registers stay
   switch (regs.al()) {
     case 0x00:
-      ControllerInfo(regs);
+      ControllerInformation(regs);
       break;
     case 0x01:
-      ModeInfo(regs);
+      ModeInformation(regs);
       break;
     case 0x02:
       SetMode(regs);
@@ -102,7 +102,7 @@ void VbeBios::Interrupt(CpuRegs& regs) {
 
 // ---- 4F00h -----------------------------------------------------------------
 
-void VbeBios::ControllerInfo(CpuRegs& regs) {
+void VbeBios::ControllerInformation(CpuRegs& regs) {
   uint8_t* block = machine.FlatPtr(uint32_t(regs.es) * 16 + regs.di(), 512);
   if (block == nullptr) {
     regs.SetAx(FAILED);
@@ -142,7 +142,7 @@ void VbeBios::ControllerInfo(CpuRegs& regs) {
 
 // ---- 4F01h -----------------------------------------------------------------
 
-void VbeBios::ModeInfo(CpuRegs& regs) {
+void VbeBios::ModeInformation(CpuRegs& regs) {
   const VbeMode* mode = FindMode(regs.cx() & 0x01FF);
   uint8_t* block = machine.FlatPtr(uint32_t(regs.es) * 16 + regs.di(), 256);
   if (mode == nullptr || block == nullptr) {

@@ -92,8 +92,8 @@ class VbeBios {
   void Interrupt(CpuRegs& regs);
 
  private:
-  void ControllerInfo(CpuRegs& regs);
-  void ModeInfo(CpuRegs& regs);
+  void ControllerInformation(CpuRegs& regs);
+  void ModeInformation(CpuRegs& regs);
   void SetMode(CpuRegs& regs);
   void WindowControl(CpuRegs& regs);
   void SetTextMode();
