@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "machine/screen_fit.h"
+
 namespace {
 
 constexpr uint64_t DEFAULT_REFRESH_US = 16667;  // 60 Hz
@@ -37,7 +39,7 @@ bool SdlDisplay::Open(int width, int height, std::string& why) {
     scale = std::max(1, std::min(usable.w / width, usable.h / height));
   }
   window = SDL_CreateWindow("Vetra", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width * scale,
-                            height * scale, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+                            height * scale, SDL_WINDOW_RESIZABLE);
   if (window == nullptr) {
     why = SDL_GetError();
     return false;
@@ -177,20 +179,9 @@ void SdlDisplay::Paint() {
   SDL_RenderClear(renderer);
   int outW = 0, outH = 0;
   SDL_GetRendererOutputSize(renderer, &outW, &outH);
-  if (texture != nullptr && pictureWidth > 0 && pictureHeight > 0 && outW > 0 && outH > 0) {
-    int scale = std::min(outW / pictureWidth, outH / pictureHeight);
-    SDL_Rect to;
-    if (scale >= 1) {
-      to.w = pictureWidth * scale;
-      to.h = pictureHeight * scale;
-    } else {
-      // Smaller than the picture: the largest size of the same shape.
-      double f = std::min(double(outW) / pictureWidth, double(outH) / pictureHeight);
-      to.w = std::max(1, int(pictureWidth * f));
-      to.h = std::max(1, int(pictureHeight * f));
-    }
-    to.x = (outW - to.w) / 2;
-    to.y = (outH - to.h) / 2;
+  if (texture != nullptr && outW > 0 && outH > 0) {
+    ScreenFit f = FitScreenInWindow(outW, outH, pictureWidth, pictureHeight);
+    SDL_Rect to{f.left, f.top, f.width, f.height};
     SDL_RenderCopy(renderer, texture, nullptr, &to);
   }
   SDL_RenderPresent(renderer);

@@ -1,7 +1,8 @@
 // The window that shows the graphics modes: the frame buffer pixel for pixel,
 // scaled by whole multiples (or, when the window is smaller than the picture,
-// by nearest neighbour) and letterboxed. It uploads a frame only when it
-// differs from the one shown, since an upload costs far more than comparing.
+// by nearest neighbour) and letterboxed as FitScreenInWindow places it. It
+// uploads a frame only when it differs from the one shown, since an upload
+// costs far more than comparing.
 #pragma once
 
 #include <SDL.h>
@@ -24,6 +25,8 @@ class SdlDisplay {
   bool Open(int width, int height, std::string& why);
   void Close();
   bool IsOpen() const { return window != nullptr; }
+  // The window, or null while none is open.
+  SDL_Window* Window() const { return window; }
 
   // The window's own events: size changes and exposure repaint it, Alt+Enter
   // and F11 toggle full screen. True when the event was used up here.

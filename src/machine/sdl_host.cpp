@@ -56,6 +56,7 @@ void SdlHost::Pump() {
   while (SDL_PollEvent(&e)) {
     if (display->HandleEvent(e)) continue;
     if (e.type == SDL_QUIT && machine != nullptr) machine->RequestLeave();
+    if (machine != nullptr) input.Handle(e, *machine);
   }
   ShowFrame(false);
 }

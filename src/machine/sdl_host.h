@@ -7,6 +7,7 @@
 #include <string>
 
 #include "machine/host.h"
+#include "machine/sdl_input.h"
 
 class SdlDisplay;
 
@@ -24,6 +25,11 @@ class SdlHost : public Host {
   bool OpenDisplay(int width, int height, std::string& why) override;
   void CloseDisplay() override;
 
+  // The system pointer over the window (sdl_pointer.cpp).
+  PointerState Pointer() override;
+  void WarpPointer(int x, int y) override;
+  void TakeButtonChanges(std::vector<ButtonChange>& out) override;
+
   void WriteStdout(std::string_view utf8) override;
   void WriteStderr(std::string_view utf8) override;
   void ShowTextScreen(const uint8_t* cells) override;
@@ -36,4 +42,5 @@ class SdlHost : public Host {
   bool videoStarted = false;
   std::unique_ptr<SdlDisplay> display;
   uint64_t lastShownUs = 0;
+  SdlInput input;
 };
