@@ -38,8 +38,8 @@ Canvas Fractal() {
                                   {0.32f, pal::Sky()},    {0.45f, Rgb{1, 1, 1}},
                                   {0.58f, pal::Amber()},  {0.72f, pal::Ember()},
                                   {0.86f, pal::Magenta()}, {1.0f, pal::Night()}};
-  const double cx = -0.7436, cy = 0.1318, span = 0.028;
-  const int maxIter = 700;
+  const double cx = -0.7453, cy = 0.1127, span = 0.0065;
+  const int maxIter = 1200;
   constexpr int kSs = 2;  // samples across and down each pixel
   for (int y = 0; y < h; ++y)
     for (int x = 0; x < w; ++x) {
