@@ -48,7 +48,7 @@ void Sun(Canvas& c, float cx, float cy, float r) {
   // Slits across the lower half, widening towards the horizon.
   for (int i = 0; i < 7; ++i) {
     const float y = cy - r * 0.3f + static_cast<float>(i) * r * 0.15f;
-    const float h = 1.0f + static_cast<float>(i) * 1.0f;
+    const float h = 1.8f + static_cast<float>(i) * 1.5f;
     sun = Mask::Subtract(sun, RectMask(Box{cx - r - 2, y, cx + r + 2, y + h}));
   }
   c.Fill(sun, Linear(0, cy - r, 0, cy + r,
@@ -170,7 +170,7 @@ Canvas IntroCover(Typesetter& type) {
 
   CoverLine(c, type, 26, 178, "HOW TO", "Make your own", "magazine", "page files, pictures, fonts",
             pal::Amber(), Align::Left);
-  CoverLine(c, type, 614, 178, "MUSIC", "Four new tunes", "on the disk", "tracker modules to read by",
+  CoverLine(c, type, 614, 178, "MUSIC", "Four new tunes", "in this issue", "tracker modules to read by",
             pal::Teal(), Align::Right);
 
   // The lower band: more inside, and a barcode.
