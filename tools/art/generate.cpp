@@ -11,9 +11,7 @@ namespace {
 
 bool Wanted(const GenerateOptions& o, const std::string& group) {
   if (o.only.empty()) return true;
-  return std::any_of(o.only.begin(), o.only.end(), [&](const std::string& w) {
-    return w == group || group.rfind(w, 0) == 0;
-  });
+  return std::find(o.only.begin(), o.only.end(), group) != o.only.end();
 }
 
 }  // namespace

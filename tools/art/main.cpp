@@ -16,7 +16,8 @@ int main(int argc, char** argv) {
                  "folder holding the DejaVu fonts (default: " +
                      std::string(vetra::art::kStandardFontDir) + ")");
   app.add_option("--palette", options.paletteFile, "also write the palette to this file");
-  app.add_option("--only", options.only, "draw only these groups: panel, pointers, covers, articles");
+  app.add_option("--only", options.only, "draw only these groups")
+      ->check(CLI::IsMember({"panel", "pointers", "covers", "articles"}));
   CLI11_PARSE(app, argc, argv);
 
   std::vector<std::string> written;
