@@ -21,6 +21,5 @@ char32_t CodePageCharacter(CodePage page, uint8_t code);
 // The byte code for `ch`, or -1 when the code page lacks it.
 int CodePageCode(CodePage page, char32_t ch);
 
-// Glyph cells: code c lies at cell (c - 32) mod 256.
-inline int GlyphIndex(uint8_t code) { return (code + 224) % 256; }
+// The code whose glyph lies in cell `index` (the inverse of GlyphIndex).
 inline uint8_t GlyphCode(int index) { return uint8_t((index + 32) % 256); }

@@ -9,10 +9,8 @@
 #include <vector>
 
 #include "convert/colour.h"
+#include "page/font.h"
 
-inline constexpr int GLYPH_WIDTH = 10;
-inline constexpr int GLYPH_HEIGHT = 13;
-inline constexpr int GLYPH_BYTES = GLYPH_WIDTH * GLYPH_HEIGHT * 2;  // 260
 // Cells for codes 32 to 255; the full set adds codes 0 to 31 after them.
 inline constexpr int FONT_TEXT_GLYPHS = 224;
 inline constexpr int FONT_ALL_GLYPHS = 256;
@@ -55,3 +53,6 @@ FontFiles BuildFontFiles(const FontShapes& shapes, const FontColours& colours, i
 
 // The cell pixel (x, y) of glyph index `index` in a glyph file, if it holds it.
 std::optional<uint16_t> CellPixel(const std::vector<uint8_t>& glyphs, int index, int x, int y);
+
+// The reader's view of the pair.
+inline Font FontView(const FontFiles& files) { return Font{files.glyphs, files.widths}; }

@@ -30,24 +30,6 @@ std::string EncodeSample(std::string_view text, CodePage page) {
   return out;
 }
 
-int DrawCell(std::vector<uint16_t>& picture, int width, int x, int y, const FontFiles& font,
-             uint8_t code) {
-  const int index = GlyphIndex(code);
-  if (size_t(index) >= font.widths.size() ||
-      (size_t(index) + 1) * GLYPH_BYTES > font.glyphs.size()) {
-    return 0;
-  }
-  const int height = int(picture.size()) / width;
-  for (int r = 0; r < GLYPH_HEIGHT; ++r) {
-    for (int c = 0; c < GLYPH_WIDTH; ++c) {
-      const int px = x + c, py = y + r;
-      if (px < 0 || py < 0 || px >= width || py >= height) continue;
-      picture[size_t(py) * width + px] = *CellPixel(font.glyphs, index, c, r);
-    }
-  }
-  return font.widths[size_t(index)];
-}
-
 RgbaImage RenderFontPreview(const FontFiles& font, Rgb paper, const std::vector<std::string>& lines,
                             int scale) {
   scale = std::clamp(scale, 1, 8);
@@ -59,10 +41,12 @@ RgbaImage RenderFontPreview(const FontFiles& font, Rgb paper, const std::vector<
 
   // The page as the reader builds it: 5:6:5 pixels, 0 where nothing is.
   std::vector<uint16_t> page(size_t(kPageWidth) * pageHeight, 0);
+  Image16 target{uint16_t(kPageWidth), uint16_t(pageHeight), page.data()};
+  const Font view = FontView(font);
   for (size_t line = 0; line < lines.size(); ++line) {
     int x = kPenColumn;
     for (char ch : lines[line]) {
-      x += DrawCell(page, kPageWidth, x, kPenRow + kLineRows * int(line), font, uint8_t(ch));
+      x += DrawGlyph(target, x, kPenRow + kLineRows * int(line), view, uint8_t(ch));
     }
   }
 

@@ -16,13 +16,6 @@
 // Byte codes for UTF-8 `text` in the code page; characters it lacks become '?'.
 std::string EncodeSample(std::string_view text, CodePage page);
 
-// Draws the cell of `code` at (x, y) of a `width`-pixel-wide picture as the
-// reader does (every pixel of the cell, clipped to the picture) and returns
-// the advance; a code whose cell or width the files lack draws nothing and
-// advances 0.
-int DrawCell(std::vector<uint16_t>& picture, int width, int x, int y, const FontFiles& font,
-             uint8_t code);
-
 // The preview: `lines` (byte codes) on a 640-pixel-wide page over `paper`,
 // then the glyph sheet; every pixel enlarged `scale` times.
 RgbaImage RenderFontPreview(const FontFiles& font, Rgb paper, const std::vector<std::string>& lines,

@@ -8,6 +8,7 @@
 #include <cmath>
 #include <memory>
 
+#include "convert/box_glyphs.h"
 #include "convert/convert_error.h"
 
 namespace {
@@ -60,6 +61,7 @@ class CRasteriser {
       case Hinting::NONE: flags |= FT_LOAD_NO_HINTING; break;
       case Hinting::LIGHT: flags |= FT_LOAD_TARGET_LIGHT; mode = FT_RENDER_MODE_LIGHT; break;
       case Hinting::NORMAL: flags |= FT_LOAD_TARGET_NORMAL; break;
+      case Hinting::AUTO: flags |= FT_LOAD_TARGET_NORMAL | FT_LOAD_FORCE_AUTOHINT; break;
       case Hinting::MONO: flags |= FT_LOAD_TARGET_MONO; mode = FT_RENDER_MODE_MONO; break;
     }
     if (FT_Load_Glyph(face.get(), index, flags) != 0) return false;
@@ -192,6 +194,13 @@ RenderedFont RenderFreeTypeFont(const std::string& path, const FontRenderOptions
     const char32_t ch = CodePageCharacter(options.codePage, uint8_t(code));
     if (ch == 0) continue;
     GlyphShape& shape = font.shapes[size_t(code)];
+    // Lines and blocks fill the cell (or a monospaced face's advance), so
+    // that they join; they are drawn, not taken from the face.
+    const int boxWidth = fixedAdvance > 0 ? std::clamp(fixedAdvance, 1, GLYPH_WIDTH) : GLYPH_WIDTH;
+    if (DrawBoxGlyph(ch, boxWidth, shape)) {
+      shape.advance = fixedAdvance > 0 ? fixedAdvance : GLYPH_WIDTH;
+      continue;
+    }
     const FT_UInt index = FT_Get_Char_Index(raster.Face(), ch);
     if (index == 0) {
       font.missing.push_back(ch);
@@ -238,8 +247,10 @@ RenderedFont RenderFreeTypeFont(const std::string& path, const FontRenderOptions
           shape.At(cx, cy) = r.coverage[size_t(y) * r.width + x];
         }
       }
+      // A glyph moved left keeps the space the design gives on its right.
       // The next cell covers everything past the advance, so the advance
       // takes in all the ink.
+      if (shift < 0) advance += shift;
       advance = std::max(advance, std::min(inkRight + shift, GLYPH_WIDTH));
     }
     if (fixedAdvance > 0) advance = fixedAdvance;

@@ -8,7 +8,10 @@
 #include "convert/code_page.h"
 #include "convert/font_cells.h"
 
-enum class Hinting { NONE, LIGHT, NORMAL, MONO };
+// How outlines are fitted to the pixel grid: not at all; vertically only;
+// the font's own instructions; FreeType's auto-hinter on both axes (crisp
+// stems); or fully, in black and white.
+enum class Hinting { NONE, LIGHT, NORMAL, AUTO, MONO };
 
 struct FontRenderOptions {
   CodePage codePage = CodePage::CP437;
@@ -22,7 +25,7 @@ struct FontRenderOptions {
   int baseline = -1;
   bool bold = false;   // embolden the outlines (a Bold face needs no option)
   int spacing = 0;     // pixels added to every advance
-  Hinting hinting = Hinting::NORMAL;
+  Hinting hinting = Hinting::AUTO;
 };
 
 struct RenderedFont {
