@@ -13,6 +13,8 @@
 #include "support/headless.h"
 #include "video/image16.h"
 
+using namespace vetra::convert;
+
 namespace {
 
 RgbaImage Filled(int width, int height, Rgb colour, uint8_t alpha = 255) {

@@ -10,6 +10,8 @@
 #include "convert/text_lines.h"
 #include "convert/utf8.h"
 
+namespace vetra::convert {
+
 namespace {
 
 std::vector<std::string_view> Words(std::string_view line) {
@@ -140,3 +142,5 @@ FontShapes ParseGlyphSheet(std::string_view text, const std::string& name, CodeP
   }
   return shapes;
 }
+
+}  // namespace vetra::convert

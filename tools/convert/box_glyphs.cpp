@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+namespace vetra::convert {
+
 namespace {
 
 // Line weights of the four arms: 0 none, 1 single, 2 double.
@@ -110,3 +112,5 @@ bool DrawBoxGlyph(char32_t ch, int width, GlyphShape& shape) {
   }
   return true;
 }
+
+}  // namespace vetra::convert

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+namespace vetra::convert {
+
 namespace {
 
 int HexDigit(char c) {
@@ -60,3 +62,5 @@ Rgb Mix(Rgb a, Rgb b, float t) {
   };
   return Rgb{one(a.r, b.r), one(a.g, b.g), one(a.b, b.b)};
 }
+
+}  // namespace vetra::convert

@@ -6,6 +6,8 @@
 #include <string>
 #include <string_view>
 
+namespace vetra::convert {
+
 class CConvertError : public std::runtime_error {
  public:
   explicit CConvertError(const std::string& message) : std::runtime_error(message) {}
@@ -26,3 +28,5 @@ inline CConvertError SourceError(std::string_view file, int line, int column,
   text += what;
   return CConvertError(text);
 }
+
+}  // namespace vetra::convert

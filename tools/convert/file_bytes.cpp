@@ -7,6 +7,8 @@
 
 #include "convert/convert_error.h"
 
+namespace vetra::convert {
+
 namespace {
 
 struct FileCloser {
@@ -37,3 +39,5 @@ void WriteFileBytes(const std::string& path, std::span<const uint8_t> bytes) {
   }
   if (std::fclose(file.release()) != 0) throw FileError(path, "cannot be written");
 }
+
+}  // namespace vetra::convert

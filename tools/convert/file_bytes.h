@@ -7,5 +7,9 @@
 #include <string>
 #include <vector>
 
+namespace vetra::convert {
+
 std::vector<uint8_t> ReadFileBytes(const std::string& path);
 void WriteFileBytes(const std::string& path, std::span<const uint8_t> bytes);
+
+}  // namespace vetra::convert

@@ -4,6 +4,8 @@
 
 #include "convert/utf8.h"
 
+namespace vetra::convert {
+
 namespace {
 
 constexpr int kPageWidth = 640;
@@ -101,3 +103,5 @@ RgbaImage RenderFontPreview(const FontFiles& font, Rgb paper, const std::vector<
   }
   return big;
 }
+
+}  // namespace vetra::convert

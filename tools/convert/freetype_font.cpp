@@ -11,6 +11,8 @@
 #include "convert/box_glyphs.h"
 #include "convert/convert_error.h"
 
+namespace vetra::convert {
+
 namespace {
 
 struct LibraryCloser {
@@ -262,3 +264,5 @@ RenderedFont RenderFreeTypeFont(const std::string& path, const FontRenderOptions
   for (int code : missingCodes) font.shapes[size_t(code)].advance = std::max(1, spaceAdvance);
   return font;
 }
+
+}  // namespace vetra::convert

@@ -7,6 +7,8 @@
 #include "convert/convert_error.h"
 #include "video/image16.h"
 
+namespace vetra::convert {
+
 namespace {
 
 // Error still to be added to the pixels of one row, per channel; one spare
@@ -110,3 +112,5 @@ RgbaImage BtmToPicture(std::vector<uint8_t> bytes, bool keyTransparent, const st
   }
   return image;
 }
+
+}  // namespace vetra::convert

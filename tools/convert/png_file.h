@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+namespace vetra::convert {
+
 struct RgbaImage {
   int width = 0;
   int height = 0;
@@ -28,3 +30,5 @@ bool IsPng(const std::vector<uint8_t>& bytes);
 
 // Writes `image` as an 8-bit RGBA PNG (RGB when it has no alpha).
 void WritePng(const std::string& path, const RgbaImage& image);
+
+}  // namespace vetra::convert

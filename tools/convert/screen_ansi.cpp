@@ -4,6 +4,8 @@
 #include <cstring>
 #include <vector>
 
+namespace vetra::convert {
+
 namespace {
 
 // ANSI colour order (black, red, green, yellow, blue, magenta, cyan, white)
@@ -213,3 +215,5 @@ TextScreen BuildScreenFromAnsi(std::string_view bytes) {
   screen.Run(bytes);
   return screen.screen;
 }
+
+}  // namespace vetra::convert

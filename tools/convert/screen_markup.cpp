@@ -11,6 +11,8 @@
 #include "convert/utf8.h"
 #include "machine/cp437.h"
 
+namespace vetra::convert {
+
 namespace {
 
 struct NamedColour {
@@ -169,3 +171,5 @@ TextScreen BuildScreenFromMarkup(std::string_view text, const std::string& name,
   }
   return screen;
 }
+
+}  // namespace vetra::convert

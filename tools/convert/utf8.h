@@ -4,6 +4,8 @@
 #include <cstddef>
 #include <string_view>
 
+namespace vetra::convert {
+
 // Decodes the character at text[at], advancing `at` past it. Gives -1 (and
 // advances one byte) for a malformed or overlong sequence or a surrogate.
 inline long DecodeUtf8(std::string_view text, size_t& at) {
@@ -45,3 +47,5 @@ inline long DecodeUtf8(std::string_view text, size_t& at) {
   at += size_t(extra) + 1;
   return cp;
 }
+
+}  // namespace vetra::convert
