@@ -5,7 +5,7 @@
 #include "convert/bitmap_font.h"
 #include "convert/commands.h"
 #include "convert/convert_error.h"
-#include "convert/file_bytes.h"
+#include "lib/file_bytes.h"
 #include "convert/font_cells.h"
 #include "convert/freetype_font.h"
 #include "page/font.h"
@@ -208,7 +208,7 @@ TEST(Font, GlyphSheetErrorsNameTheLine) {
     try {
       ParseGlyphSheet(c.sheet, "s.glyphs", CodePage::LATIN1);
       ADD_FAILURE() << "accepted: " << c.message;
-    } catch (const CConvertError& error) {
+    } catch (const CToolError& error) {
       EXPECT_EQ(std::string(error.what()).rfind(c.message, 0), 0u) << error.what();
     }
   }
@@ -224,7 +224,7 @@ TEST(Font, UnreadableFontNamesTheFile) {
   try {
     RunFontCommand(command, report);
     ADD_FAILURE() << "accepted";
-  } catch (const CConvertError& error) {
+  } catch (const CToolError& error) {
     EXPECT_EQ(std::string(error.what()), command.input + ": not a font that FreeType can read");
   }
 }

@@ -76,7 +76,7 @@ TEST(Screen, MarkupErrorsNameLineAndColumn) {
     try {
       BuildScreenFromMarkup(c.source, "end.txt");
       ADD_FAILURE() << "accepted: " << c.message;
-    } catch (const CConvertError& error) {
+    } catch (const CToolError& error) {
       EXPECT_EQ(std::string(error.what()), c.message);
     }
   }

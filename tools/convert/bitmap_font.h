@@ -12,7 +12,7 @@
 namespace vetra::convert {
 
 // Parses a glyph sheet; `name` is used in messages. Codes the sheet does not
-// draw stay blank with advance 0. Throws CConvertError naming the line.
+// draw stay blank with advance 0. Throws CToolError naming the line.
 FontShapes ParseGlyphSheet(std::string_view text, const std::string& name, CodePage page);
 
 }  // namespace vetra::convert

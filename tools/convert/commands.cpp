@@ -8,7 +8,7 @@
 #include "convert/bitmap_font.h"
 #include "convert/colour.h"
 #include "convert/convert_error.h"
-#include "convert/file_bytes.h"
+#include "lib/file_bytes.h"
 #include "convert/font_preview.h"
 #include "convert/freetype_font.h"
 #include "convert/picture.h"
@@ -22,7 +22,7 @@ namespace {
 
 Rgb ColourOption(std::string_view option, const std::string& value) {
   const auto colour = ParseColour(value);
-  if (!colour) throw CConvertError(std::string(option) + ": '" + value + "' is not a colour (#rrggbb)");
+  if (!colour) throw CToolError(std::string(option) + ": '" + value + "' is not a colour (#rrggbb)");
   return *colour;
 }
 
@@ -102,9 +102,9 @@ void RunImageCommand(const ImageCommand& command, std::ostream& report) {
 
 void RunFontCommand(const FontCommand& command, std::ostream& report) {
   const auto page = ParseCodePage(command.codePage);
-  if (!page) throw CConvertError("--codepage: '" + command.codePage + "' is not cp437 or latin1");
+  if (!page) throw CToolError("--codepage: '" + command.codePage + "' is not cp437 or latin1");
   if (command.cells != FONT_TEXT_GLYPHS && command.cells != FONT_ALL_GLYPHS) {
-    throw CConvertError("--cells: a font has 224 or 256 cells");
+    throw CToolError("--cells: a font has 224 or 256 cells");
   }
   FontColours colours;
   const size_t comma = command.ink.find(',');
@@ -115,7 +115,7 @@ void RunFontCommand(const FontCommand& command, std::ostream& report) {
     colours.background = ColourOption("--background", command.background);
   }
   colours.paper = ColourOption("--paper", command.paper);
-  if (command.threshold < 1 || command.threshold > 255) throw CConvertError("--threshold: 1 to 255");
+  if (command.threshold < 1 || command.threshold > 255) throw CToolError("--threshold: 1 to 255");
   colours.threshold = command.threshold;
 
   FontFiles files;
@@ -143,7 +143,7 @@ void RunFontCommand(const FontCommand& command, std::ostream& report) {
       else if (command.hinting == "normal") options.hinting = Hinting::NORMAL;
       else if (command.hinting == "auto") options.hinting = Hinting::AUTO;
       else if (command.hinting == "mono") options.hinting = Hinting::MONO;
-      else throw CConvertError("--hinting: '" + command.hinting + "' is not none, light, normal, auto or mono");
+      else throw CToolError("--hinting: '" + command.hinting + "' is not none, light, normal, auto or mono");
       const RenderedFont font = RenderFreeTypeFont(command.input, options);
       shapes = font.shapes;
       report << command.input << ": " << font.size << " px, baseline at row " << font.baseline
@@ -166,7 +166,7 @@ void RunFontCommand(const FontCommand& command, std::ostream& report) {
       WriteFileBytes(base + ".tds", files.widths);
       report << base << ".tdf, " << base << ".tds: " << command.cells << " cells\n";
     } else if (command.preview.empty()) {
-      throw CConvertError("nothing to do: give an output (-o) or --preview");
+      throw CToolError("nothing to do: give an output (-o) or --preview");
     }
   }
   if (!command.preview.empty()) {
@@ -186,11 +186,11 @@ void RunScreenCommand(const ScreenCommand& command, std::ostream& report) {
     report << RenderTextScreen(bytes.data(), !command.plain);
     if (command.input.empty()) return;
   }
-  if (command.input.empty()) throw CConvertError("nothing to do: give a source or --preview");
+  if (command.input.empty()) throw CToolError("nothing to do: give a source or --preview");
   const auto& a = command.attribute;
   auto hex = [](char c) { return std::isxdigit(static_cast<unsigned char>(c)) != 0; };
   if (a.size() != 2 || !hex(a[0]) || !hex(a[1])) {
-    throw CConvertError("--attribute: '" + a + "' is not two hex digits");
+    throw CToolError("--attribute: '" + a + "' is not two hex digits");
   }
   const uint8_t attribute = uint8_t(std::stoi(a, nullptr, 16));
   const std::vector<uint8_t> bytes = ReadFileBytes(command.input);
@@ -201,7 +201,7 @@ void RunScreenCommand(const ScreenCommand& command, std::ostream& report) {
     WriteFileBytes(command.output, screen);
     report << command.output << ": " << SCREEN_BYTES << " bytes\n";
   } else if (!command.show) {
-    throw CConvertError("nothing to do: give an output (-o) or --show");
+    throw CToolError("nothing to do: give an output (-o) or --show");
   }
   if (command.show) report << RenderTextScreen(screen.data(), !command.plain);
 }

@@ -1,6 +1,6 @@
 // The converters as the authoring tool's commands run them: options as
 // given on the command line, files in and out, a short report. Failures are
-// thrown as CConvertError with a one-line message.
+// thrown as CToolError with a one-line message.
 #pragma once
 
 #include <ostream>

@@ -10,6 +10,7 @@
 
 #include "convert/box_glyphs.h"
 #include "convert/convert_error.h"
+#include "lib/file_bytes.h"
 
 namespace vetra::convert {
 
@@ -42,8 +43,11 @@ class CRasteriser {
     FT_Library lib = nullptr;
     if (FT_Init_FreeType(&lib) != 0) throw FileError(path, "FreeType cannot be started");
     library.reset(lib);
+    // FreeType reads the face from memory, so that a file that cannot be read
+    // is reported as such; the bytes live as long as the face.
+    bytes = ReadFileBytes(path);
     FT_Face f = nullptr;
-    if (FT_New_Face(library.get(), path.c_str(), 0, &f) != 0) {
+    if (FT_New_Memory_Face(library.get(), bytes.data(), FT_Long(bytes.size()), 0, &f) != 0) {
       throw FileError(path, "not a font that FreeType can read");
     }
     face.reset(f);
@@ -131,6 +135,7 @@ class CRasteriser {
  private:
   std::string path;
   FontRenderOptions options;
+  std::vector<uint8_t> bytes;
   LibraryPtr library;
   FacePtr face;
 };

@@ -39,7 +39,7 @@ struct RenderedFont {
   std::vector<char32_t> squeezed; // characters narrowed or shortened to fit the cell
 };
 
-// Throws CConvertError naming `path` when FreeType cannot use the file.
+// Throws CToolError naming `path` when FreeType cannot use the file.
 RenderedFont RenderFreeTypeFont(const std::string& path, const FontRenderOptions& options);
 
 }  // namespace vetra::convert

@@ -31,7 +31,7 @@ struct PictureOptions {
 std::vector<uint8_t> PictureToBtm(const RgbaImage& image, const PictureOptions& options);
 
 // The picture in .btm bytes as RGBA. With `keyTransparent`, pixels of value 0
-// come out fully transparent; otherwise black. Throws CConvertError, naming
+// come out fully transparent; otherwise black. Throws CToolError, naming
 // `name`, when the bytes do not hold a whole picture.
 RgbaImage BtmToPicture(std::vector<uint8_t> bytes, bool keyTransparent, const std::string& name);
 

@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "convert/convert_error.h"
-#include "convert/file_bytes.h"
+#include "lib/file_bytes.h"
 
 namespace vetra::convert {
 

@@ -18,7 +18,7 @@ struct RgbaImage {
   const uint8_t* At(int x, int y) const { return &rgba[(size_t(y) * width + x) * 4]; }
 };
 
-// Reads the PNG file at `path`. Throws CConvertError for files that are not
+// Reads the PNG file at `path`. Throws CToolError for files that are not
 // PNGs, damaged ones and pictures larger than 65535 pixels a side.
 RgbaImage ReadPng(const std::string& path);
 

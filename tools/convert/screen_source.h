@@ -18,7 +18,7 @@ inline constexpr uint8_t SCREEN_DEFAULT_ATTRIBUTE = 0x07;  // light grey on blac
 using TextScreen = std::array<uint8_t, SCREEN_BYTES>;
 
 // UTF-8 text with colour markup (docs/exit-screen.md): at most 25 lines of at
-// most 80 characters, each in code page 437. Throws CConvertError naming
+// most 80 characters, each in code page 437. Throws CToolError naming
 // `name`, the line and the column of the first fault.
 TextScreen BuildScreenFromMarkup(std::string_view text, const std::string& name,
                                  uint8_t defaultAttribute = SCREEN_DEFAULT_ATTRIBUTE);
