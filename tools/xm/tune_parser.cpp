@@ -374,25 +374,33 @@ class CTuneParser {
     song.patterns.emplace_back(patternRows, song.channels);
     channelRows.assign(static_cast<std::size_t>(song.channels), 0);
     channelInstrument.assign(static_cast<std::size_t>(song.channels), 0);
+    channelPan.assign(static_cast<std::size_t>(song.channels), -1);
     block = Block::PATTERN;
   }
 
-  // CHANNEL [INSTRUMENT]: steps...
+  // CHANNEL [INSTRUMENT] [pan=P]: steps...
   void ChannelLine(const Line& line) {
     const int n = line.number;
-    std::string_view head = line.text.substr(0, line.text.find(':'));
-    if (head.size() == line.text.size()) Fail(n, "a pattern line is 'CHANNEL [INSTRUMENT]: steps'");
-    std::string_view rest = line.text.substr(head.size() + 1);
-    while (!head.empty() && IsSpace(head.back())) head.remove_suffix(1);
-    const std::size_t space = head.find_first_of(" \t");
-    const std::string_view number = head.substr(0, space);
-    const int channel = IntIn(number, 1, song.channels, n, "the channel");
+    const std::string_view head = line.text.substr(0, line.text.find(':'));
+    if (head.size() == line.text.size()) Fail(n, "a pattern line is 'CHANNEL [INSTRUMENT] [pan=P]: steps'");
+    const std::string_view rest = line.text.substr(head.size() + 1);
+    // The words before the colon (the last may end in it).
+    const char* headEnd = head.data() + head.size();
+    std::vector<std::string_view> words;
+    for (std::string_view word : line.words) {
+      if (word.data() >= headEnd) break;
+      words.push_back(word.substr(0, static_cast<std::size_t>(headEnd - word.data())));
+    }
+    if (words.empty()) Fail(n, "a pattern line is 'CHANNEL [INSTRUMENT] [pan=P]: steps'");
+    const int channel = IntIn(words[0], 1, song.channels, n, "the channel");
     const std::size_t c = static_cast<std::size_t>(channel - 1);
-    if (space != std::string_view::npos) {
-      std::string_view name = head.substr(space);
-      while (!name.empty() && IsSpace(name.front())) name.remove_prefix(1);
-      const auto it = instrumentIndex.find(std::string(name));
-      if (it == instrumentIndex.end()) Fail(n, "unknown instrument '" + std::string(name) + "'");
+    for (std::size_t w = 1; w < words.size(); ++w) {
+      if (words[w].starts_with("pan=")) {
+        channelPan[c] = IntIn(words[w].substr(4), 0, 255, n, "pan");
+        continue;
+      }
+      const auto it = instrumentIndex.find(std::string(words[w]));
+      if (w > 1 || it == instrumentIndex.end()) Fail(n, "unknown instrument '" + std::string(words[w]) + "'");
       channelInstrument[c] = static_cast<std::uint8_t>(it->second);
     }
     std::vector<Step> steps;
@@ -418,6 +426,12 @@ class CTuneParser {
       cell.volume = step.volume;
       cell.effect = step.effect;
       cell.param = step.param;
+      // A channel's pan is set again with every note, since a note resets
+      // the channel to its sample's panning.
+      if (channelPan[c] >= 0 && cell.instrument != 0 && cell.effect == 0 && cell.param == 0) {
+        cell.effect = 0x8;
+        cell.param = static_cast<std::uint8_t>(channelPan[c]);
+      }
     }
   }
 
@@ -467,17 +481,25 @@ class CTuneParser {
       step.note = static_cast<std::uint8_t>(song.instruments[static_cast<std::size_t>(inst->second - 1)].recipe.root);
       step.instrument = static_cast<std::uint8_t>(inst->second);
     } else {
-      if (slash != std::string_view::npos) Fail(line, "'" + std::string(head) + "' is not a note or an instrument");
+      // A riff: its parts apply to each of its notes.
+      const std::size_t first = out.size();
       Riff(head, line, out);
+      for (std::size_t i = first; i < out.size(); ++i) {
+        if (out[i].note != 0) Modifiers(word, slash, line, out[i]);
+      }
       return;
     }
+    Modifiers(word, slash, line, step);
+    out.push_back(step);
+  }
+
+  void Modifiers(std::string_view word, std::size_t slash, int line, Step& step) {
     std::string_view mods = slash == std::string_view::npos ? std::string_view() : word.substr(slash + 1);
     while (!mods.empty()) {
       const std::size_t next = mods.find('/');
       Modifier(mods.substr(0, next), line, step);
       mods = next == std::string_view::npos ? std::string_view() : mods.substr(next + 1);
     }
-    out.push_back(step);
   }
 
   // vNN sets the volume column (0..64); three characters such as A04 or
@@ -536,6 +558,7 @@ class CTuneParser {
   int patternRows = 64;
   std::vector<int> channelRows;
   std::vector<std::uint8_t> channelInstrument;
+  std::vector<int> channelPan;  // -1: the sample's own
   int orderLine = 0;
   bool restartMarked = false;
 };
