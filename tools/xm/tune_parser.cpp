@@ -116,6 +116,9 @@ int HexDigit(char c) {
 
 enum class Block { NONE, INSTRUMENT, RIFF, PATTERN, ORDER };
 
+constexpr std::uint8_t XM_EFFECT_PORTA = 0x3;        // tone portamento
+constexpr std::uint8_t XM_EFFECT_PORTA_SLIDE = 0x5;  // tone portamento and volume slide
+
 class CTuneParser {
  public:
   explicit CTuneParser(TuneSong& target) : song(target) {}
@@ -419,7 +422,10 @@ class CTuneParser {
       XmCell& cell = pattern.At(channelRows[c]++, channel - 1, song.channels);
       cell.note = step.note;
       cell.instrument = step.instrument;
-      if (step.note >= 1 && step.note <= XM_NOTES && step.instrument == 0) {
+      // A note with tone portamento is where the playing note glides to,
+      // not a new note: it takes no instrument, which would restart it.
+      const bool glide = step.effect == XM_EFFECT_PORTA || step.effect == XM_EFFECT_PORTA_SLIDE;
+      if (step.note >= 1 && step.note <= XM_NOTES && step.instrument == 0 && !glide) {
         if (channelInstrument[c] == 0) Fail(n, "channel " + std::to_string(channel) + " plays a note but has no instrument");
         cell.instrument = channelInstrument[c];
       }
