@@ -28,7 +28,7 @@ pattern one 8
   3 lead: c#4*2
   3: db4 ./E60
 pattern two
-  4 lead: c4
+  4 lead pan=64: c4 ./A01 d4/301
 
 order one | two
   one
@@ -62,6 +62,12 @@ order one | two
   EXPECT_EQ(cell(1, 3), (XmCell{50, 1, 0, 0, 0}));
   EXPECT_EQ(cell(2, 3), (XmCell{50, 1, 0, 0, 0}));
   EXPECT_EQ(cell(3, 3), (XmCell{0, 0, 0, 0xE, 0x60}));
+  // A channel's pan goes with its notes; a glide's target takes no
+  // instrument, so that the sounding note is not struck again.
+  const XmPattern& two = song.patterns[1];
+  EXPECT_EQ(two.At(0, 3, 4), (XmCell{49, 1, 0, 0x8, 64}));
+  EXPECT_EQ(two.At(1, 3, 4), (XmCell{0, 0, 0, 0xA, 0x01}));
+  EXPECT_EQ(two.At(2, 3, 4), (XmCell{51, 0, 0, 0x3, 0x01}));
 }
 
 TEST(TuneParser, ReportsTheFileAndLineOfAFault) {
