@@ -14,6 +14,7 @@ namespace vetra::xm {
 namespace {
 
 constexpr double TWO_PI = 2 * std::numbers::pi;
+constexpr int MAX_PARTIALS = 256;  // bounds the work for very low roots
 
 // Amplitude and phase (sine or cosine) of partial k of a still waveform.
 double StillAmplitude(const SynthRecipe& r, int k) {
@@ -79,7 +80,7 @@ SynthSound RenderTone(const SynthRecipe& r) {
   const int maxOffset = offsets.empty() ? 0 : *std::max_element(offsets.begin(), offsets.end());
   const double topVoice = f0 * (cycles + maxOffset) / cycles;
   const double limit = std::min(r.bandwidth, 0.45 * sound.rate);
-  const int partials = std::max(1, static_cast<int>(limit / topVoice));
+  const int partials = std::clamp(static_cast<int>(limit / topVoice), 1, MAX_PARTIALS);
 
   std::vector<double> voicePhase;
   CNoise random(r.seed);
