@@ -1,0 +1,11 @@
+// The viewer's command line.
+#pragma once
+
+// 0 when any argument after the program name is one of the intro switches
+// "/nointro", "nointro", "-i", "intro_off", "-intro" (compared whole, letter
+// case ignored); else 1.
+int IntroEnabled(int argc, char** argv);
+
+// When an argument asks for "--help" or "--version", writes the usage or the
+// version to standard output and answers 1; else 0.
+int AnswerInformationSwitch(int argc, char** argv);
