@@ -29,7 +29,7 @@ constexpr std::array<KindName, 12> KIND_NAMES{{
 
 // A numeric parameter: the field it sets, its range and the kinds it
 // belongs to. Integer fields take whole numbers only.
-struct ParamSpec {
+struct ParamRule {
   std::string_view name;
   double SynthRecipe::*real;
   int SynthRecipe::*whole;
@@ -38,7 +38,7 @@ struct ParamSpec {
   unsigned kinds;
 };
 
-constexpr std::array<ParamSpec, 30> PARAMS{{
+constexpr std::array<ParamRule, 30> PARAMS{{
     {"rate", &SynthRecipe::rate, nullptr, 4000, 48000, ALL_KINDS},
     {"bits", nullptr, &SynthRecipe::bits, 8, 16, ALL_KINDS},
     {"seed", nullptr, &SynthRecipe::seed, 0, 1000000000, ALL_KINDS},
@@ -121,14 +121,14 @@ bool ParseNumber(std::string_view text, double& value) {
   return ec == std::errc{} && ptr == last && std::isfinite(value);
 }
 
-std::string Range(const ParamSpec& spec) {
+std::string Range(const ParamRule& rule) {
   auto show = [](double v) {
     std::string s = std::to_string(v);
     s.erase(s.find_last_not_of('0') + 1);
     if (!s.empty() && s.back() == '.') s.pop_back();
     return s;
   };
-  return show(spec.low) + " to " + show(spec.high);
+  return show(rule.low) + " to " + show(rule.high);
 }
 
 std::string SetParam(const SynthParam& param, std::string_view kindName, SynthRecipe& r) {
@@ -154,18 +154,18 @@ std::string SetParam(const SynthParam& param, std::string_view kindName, SynthRe
     if (r.partials.size() > 64) return "partials holds more than 64 amplitudes";
     return {};
   }
-  for (const ParamSpec& spec : PARAMS) {
-    if (spec.name != name) continue;
-    if (!(spec.kinds & Bit(r.kind))) return "'" + name + "' is not a parameter of " + std::string(kindName);
+  for (const ParamRule& rule : PARAMS) {
+    if (rule.name != name) continue;
+    if (!(rule.kinds & Bit(r.kind))) return "'" + name + "' is not a parameter of " + std::string(kindName);
     double v = 0;
-    if (!ParseNumber(value, v) || v < spec.low || v > spec.high || (spec.whole && v != std::floor(v))) {
-      return "'" + name + "' wants " + (spec.whole ? "a whole number" : "a number") + " from " + Range(spec) +
+    if (!ParseNumber(value, v) || v < rule.low || v > rule.high || (rule.whole && v != std::floor(v))) {
+      return "'" + name + "' wants " + (rule.whole ? "a whole number" : "a number") + " from " + Range(rule) +
              ", not '" + value + "'";
     }
-    if (spec.whole) {
-      r.*spec.whole = static_cast<int>(v);
+    if (rule.whole) {
+      r.*rule.whole = static_cast<int>(v);
     } else {
-      r.*spec.real = v;
+      r.*rule.real = v;
     }
     return {};
   }
