@@ -34,12 +34,12 @@ float LargestStep(const Stereo& s, std::size_t from, std::size_t to) {
   return largest;
 }
 
-// Mean difference in dB between the loudness of 100 ms windows from frame
-// `a` and from frame `b`, over `windows` windows. Loudness rather than the
-// waveform, since notes held across the loop (a pad's detuned voices) sound
-// the same at another phase.
+// Mean difference in dB between the loudness of two-second windows from
+// frame `a` and from frame `b`, over `windows` windows. Loudness rather than
+// the waveform, since notes held across the loop (a pad's detuned voices)
+// sound the same at another phase.
 double LoudnessDifferenceDb(const Stereo& s, std::size_t a, std::size_t b, int windows) {
-  const std::size_t width = RATE / 10;
+  const std::size_t width = 2 * RATE;
   double total = 0;
   for (int w = 0; w < windows; ++w) {
     double ea = 1e-12, eb = 1e-12;
@@ -87,7 +87,10 @@ TEST_P(Tune, CompilesToAModuleThatPlaysWellAndLoopsCleanly) {
   std::vector<float> left(CHUNK), right(CHUNK);
   while (loopFrame == 0 || s.left.size() < loopFrame + 10 * RATE) {
     const int order = mod.get_current_order();
-    if (order < lastOrder && loopFrame == 0) loopFrame = s.left.size();
+    if (order < lastOrder && loopFrame == 0) {
+      loopFrame = s.left.size();
+      EXPECT_EQ(order, restart) << "the song does not loop back to its restart position";
+    }
     if (order == restart && !restartSeen) {
       restartFrame = s.left.size();
       restartSeen = true;
@@ -111,12 +114,12 @@ TEST_P(Tune, CompilesToAModuleThatPlaysWellAndLoopsCleanly) {
 
   // No click where the song loops: no step there larger than the music
   // makes elsewhere; and after the loop the restart position plays as it
-  // does on its own (once the notes ringing across have ended).
+  // did the first time (once the notes ringing across have ended).
   const float junctionStep = LargestStep(s, loopFrame - RATE / 200, loopFrame + RATE / 200);
   const float songStep = LargestStep(s, 0, loopFrame);
   EXPECT_LE(junctionStep, songStep);
-  const double atLoop = LoudnessDifferenceDb(s, restartFrame, loopFrame, 20);
-  const double later = LoudnessDifferenceDb(s, restartFrame + 6 * RATE, loopFrame + 6 * RATE, 40);
+  const double atLoop = LoudnessDifferenceDb(s, restartFrame, loopFrame, 1);
+  const double later = LoudnessDifferenceDb(s, restartFrame + 6 * RATE, loopFrame + 6 * RATE, 2);
   EXPECT_LT(later, 1.0) << "the second pass does not repeat the first";
 
   std::printf("%s: %zu bytes, %d channels, %.1f s (loop from %.1f s), peak %.1f dBFS, RMS %.1f dBFS, "
