@@ -11,9 +11,15 @@
 void AddPackCommand(CLI::App& app);
 void AddLsCommand(CLI::App& app);
 void AddUnpackCommand(CLI::App& app);
+void AddImageCommand(CLI::App& app);
+void AddFontCommand(CLI::App& app);
+void AddScreenCommand(CLI::App& app);
 
 inline constexpr void (*kCommands[])(CLI::App&) = {
     AddPackCommand,
     AddLsCommand,
     AddUnpackCommand,
+    AddImageCommand,
+    AddFontCommand,
+    AddScreenCommand,
 };
