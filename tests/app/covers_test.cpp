@@ -28,8 +28,8 @@ TEST(Covers, WithNothingPressedTheyStayTheirFullTime) {
 TEST(Covers, TheCoverIsOnTheScreenWhileItWaits) {
   ReaderRig r;
   uint16_t seen = 0;
-  r.Host().At(1000 * kMs, [&](Machine& m, HeadlessHost&) {
-    seen = m.Vbe().FramePixel(320, 240);
+  r.Host().At(1000 * kMs, [&](Machine&, HeadlessHost& h) {
+    seen = h.CurrentFrame().Pixel16(320, 240);
   });
   ShowIntroCover(r.resources, r.video, r.mouse);
   EXPECT_EQ(seen, FIXTURE_COVER);
