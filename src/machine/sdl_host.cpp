@@ -9,6 +9,7 @@
 #include <thread>
 
 #include "machine/machine.h"
+#include "machine/screenshot.h"
 #include "machine/sdl_display.h"
 #include "machine/text_screen.h"
 #include "machine/vbe_bios.h"
@@ -55,6 +56,10 @@ void SdlHost::Pump() {
   SDL_Event e;
   while (SDL_PollEvent(&e)) {
     if (display->HandleEvent(e)) continue;
+    if (e.type == SDL_KEYDOWN && e.key.keysym.sym == SDLK_F12) {
+      if (e.key.repeat == 0) SaveScreen();
+      continue;
+    }
     if (e.type == SDL_QUIT && machine != nullptr) machine->RequestLeave();
     if (machine != nullptr) input.Handle(e, *machine);
   }
@@ -75,6 +80,20 @@ void SdlHost::ShowFrame(bool retrace) {
   if (!retrace && now - lastShownUs < display->RefreshPeriodUs()) return;
   lastShownUs = now;
   display->Show(machine->Vbe().Frame());
+}
+
+void SdlHost::SaveScreen() {
+  if (machine == nullptr) return;
+  std::string name;
+  std::string why;
+  std::error_code ec;
+  std::filesystem::path here = std::filesystem::current_path(ec);
+  if (ec) here = ".";
+  if (SaveScreenshot(machine->Vbe().Frame(), here, name, why)) {
+    WriteStderr("vetra: screen saved as " + name + "\n");
+  } else {
+    WriteStderr("vetra: the screen could not be saved: " + why + "\n");
+  }
 }
 
 bool SdlHost::OpenDisplay(int width, int height, std::string& why) {

@@ -35,6 +35,8 @@ class SdlHost : public Host {
   void ShowTextScreen(const uint8_t* cells) override;
 
  private:
+  // F12: the frame buffer as a PNG file in the current directory.
+  void SaveScreen();
   // Shows the frame buffer if it changed, at most once a refresh.
   void ShowFrame(bool retrace);
 
