@@ -44,5 +44,7 @@ class SdlHost : public Host {
   bool videoStarted = false;
   std::unique_ptr<SdlDisplay> display;
   uint64_t lastShownUs = 0;
+  uint64_t lastRetraceUs = 0;
+  uint64_t lastPumpUs = 0;
   SdlInput input;
 };
