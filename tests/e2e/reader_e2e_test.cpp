@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -173,8 +174,14 @@ class ReaderOnX : public ::testing::Test {
     // kit) or of the user's desktop reaches the reader.
     o.env = EnvironmentWithout({"DISPLAY", "WAYLAND_DISPLAY", "IMSQUIET", "IMSSETUP",
                                 "SDL_VIDEODRIVER", "SDL_AUDIODRIVER", "SDL_DISKAUDIOFILE",
-                                "SDL_DISKAUDIODELAY"});
+                                "SDL_DISKAUDIODELAY", "ASAN_OPTIONS"});
     o.env.push_back("DISPLAY=" + x.Name());
+    // Built with AddressSanitizer, the reader is checked for memory errors
+    // but not for leaks: the window system's and the audio libraries keep
+    // allocations to the end of the process.
+    const char* asan = std::getenv("ASAN_OPTIONS");
+    o.env.push_back(std::string("ASAN_OPTIONS=") + (asan != nullptr ? std::string(asan) + ":" : "") +
+                    "detect_leaks=0");
     o.env.push_back("SDL_AUDIODRIVER=disk");
     o.env.push_back("SDL_DISKAUDIOFILE=" + Audio().string());
     o.folder = dir.Path();
