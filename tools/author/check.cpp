@@ -202,16 +202,17 @@ void CChecker::CheckPage(const std::string& file, const TdaPage& page) {
   const int n = page.number;
   // Text, drawn as the page view draws it.
   if (fontsUsable) {
-    bool below = false, right = false, uncovered = false;
+    bool below = false, uncovered = false;
+    int wideLine = -1, reach = 0;  // the first line past column 639, and how far it goes
     for (const PlacedGlyph& g : PlaceText(page.text, fonts)) {
       if (g.line >= MAX_LINES && !below) {
         below = true;
         Find(file, n, "text runs onto line " + std::to_string(g.line + 1) + "; a page shows 24");
       }
-      if (g.line < MAX_LINES && g.x + GLYPH_WIDTH - 1 > PAGE_WIDTH - 1 && !right) {
-        right = true;
-        Find(file, n, "text on line " + std::to_string(g.line + 1) + " reaches column " +
-                          std::to_string(g.x + GLYPH_WIDTH - 1) + "; the page ends at 639");
+      int right = g.x + GLYPH_WIDTH - 1;
+      if (g.line < MAX_LINES && right > PAGE_WIDTH - 1 && (wideLine < 0 || wideLine == g.line)) {
+        wideLine = g.line;
+        reach = std::max(reach, right);
       }
       if (g.advance < 0 && !uncovered) {
         uncovered = true;
@@ -220,6 +221,10 @@ void CChecker::CheckPage(const std::string& file, const TdaPage& page) {
         Find(file, n, std::string("text uses byte ") + hex + ", which font " + std::to_string(g.font) +
                           " has no glyph for");
       }
+    }
+    if (wideLine >= 0) {
+      Find(file, n, "text on line " + std::to_string(wideLine + 1) + " reaches column " + std::to_string(reach) +
+                        "; the page ends at 639");
     }
   }
   for (const TdaPicture& p : page.pictures) {
