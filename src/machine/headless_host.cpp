@@ -56,6 +56,31 @@ void HeadlessHost::WarpPointer(int x, int y) {
   pointer.y = y;
 }
 
+void HeadlessHost::TakeButtonChanges(std::vector<ButtonChange>& out) {
+  out.insert(out.end(), buttonChanges.begin(), buttonChanges.end());
+  buttonChanges.clear();
+}
+
+void HeadlessHost::MoveTo(int x, int y) {
+  pointer.x = x;
+  pointer.y = y;
+}
+
+void HeadlessHost::Press(int button) {
+  pointer.buttons |= 1 << button;
+  buttonChanges.push_back({uint8_t(button), true});
+}
+
+void HeadlessHost::Release(int button) {
+  pointer.buttons &= ~(1 << button);
+  buttonChanges.push_back({uint8_t(button), false});
+}
+
+void HeadlessHost::Tap(int button) {
+  Press(button);
+  Release(button);
+}
+
 void HeadlessHost::ShowTextScreen(const uint8_t* cells) {
   textScreenShown = true;
   textCells.assign(cells, cells + 4000);

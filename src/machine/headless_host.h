@@ -26,6 +26,15 @@ class HeadlessHost : public Host {
   bool HasPointer() override { return hasPointer; }
   PointerState Pointer() override { return pointer; }
   void WarpPointer(int x, int y) override;
+  void TakeButtonChanges(std::vector<ButtonChange>& out) override;
+
+  // Scripted pointer: buttons by bit number (0 left, 1 right, 2 middle).
+  // Press and Release change `pointer.buttons` and record the change; Tap is
+  // a press and its release before the program next looks.
+  void MoveTo(int x, int y);
+  void Press(int button);
+  void Release(int button);
+  void Tap(int button);
 
   void WriteStdout(std::string_view utf8) override { out += utf8; }
   void WriteStderr(std::string_view utf8) override { err += utf8; }
@@ -42,6 +51,7 @@ class HeadlessHost : public Host {
   bool displayFails = false;
   std::string displayFailure = "no display";
   PointerState pointer;
+  std::vector<ButtonChange> buttonChanges;  // not yet taken by the machine
 
   // What the program did.
   uint64_t now = 0;

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 class Machine;
 
@@ -12,6 +13,12 @@ struct PointerState {
   int x = 0;        // position on the 640 x 480 screen
   int y = 0;
   int buttons = 0;  // bit 0 left, bit 1 right, bit 2 middle
+};
+
+// One press or release of a pointer button, as the host saw it happen.
+struct ButtonChange {
+  uint8_t button = 0;  // bit number: 0 left, 1 right, 2 middle
+  bool down = false;
 };
 
 class Host {
@@ -44,6 +51,10 @@ class Host {
   virtual bool HasPointer() { return true; }
   virtual PointerState Pointer() { return {}; }
   virtual void WarpPointer(int x, int y) { (void)x; (void)y; }
+  // Appends the presses and releases seen since the last call, oldest first,
+  // so that a press released again before the program looks is not lost. A
+  // host that appends none is read by its current buttons alone.
+  virtual void TakeButtonChanges(std::vector<ButtonChange>& out) { (void)out; }
 
   virtual void WriteStdout(std::string_view utf8) = 0;
   virtual void WriteStderr(std::string_view utf8) = 0;

@@ -9,8 +9,12 @@ Machine* current = nullptr;
 }
 
 Machine::Machine(std::unique_ptr<Host> h)
-    : host(std::move(h)), memory(CONVENTIONAL_SIZE, 0), interrupts(256) {
+    : host(std::move(h)),
+      mouse(std::make_unique<MouseDriver>(*host)),
+      memory(CONVENTIONAL_SIZE, 0),
+      interrupts(256) {
   host->Attach(this);
+  SetInterrupt(0x33, [this](CpuRegs& r) { mouse->Interrupt(r); });
   current = this;
 }
 
@@ -209,7 +213,9 @@ int Machine::ReadKey() {
   }
   Key k = keys.front();
   keys.pop_front();
-  if (k.ascii == 0 || k.ascii == 0xE0) {
+  // 0 marks an extended key; so does 0xE0 with a scan code (the grey keys),
+  // while 0xE0 without one is the character it stands for.
+  if (k.ascii == 0 || (k.ascii == 0xE0 && k.scan != 0)) {
     pendingScan = k.scan;
     return 0;
   }

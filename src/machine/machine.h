@@ -14,6 +14,7 @@
 
 #include "machine/dos_files.h"
 #include "machine/host.h"
+#include "machine/mouse_driver.h"
 
 #include "machine/cpu_regs.h"
 
@@ -52,6 +53,8 @@ class Machine {
   [[noreturn]] void EndProcess(int status);
 
   Host& GetHost() { return *host; }
+  // The mouse driver on INT 33h.
+  MouseDriver& Mouse() { return *mouse; }
 
   // Conventional memory.
   uint8_t* Conventional() { return memory.data(); }
@@ -123,6 +126,7 @@ class Machine {
   void FreePhysical(uint16_t bx, uint16_t cx, bool& carry);
 
   std::unique_ptr<Host> host;
+  std::unique_ptr<MouseDriver> mouse;
   std::vector<uint8_t> memory;
   std::vector<DosBlock> dosBlocks;  // ordered by segment
   uint16_t nextSelector = 0x100;

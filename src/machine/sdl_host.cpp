@@ -53,6 +53,7 @@ void SdlHost::Pump() {
   SDL_Event e;
   while (SDL_PollEvent(&e)) {
     if (e.type == SDL_QUIT && machine != nullptr) machine->RequestLeave();
+    if (machine != nullptr) input.Handle(e, *machine);
   }
 }
 

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "machine/host.h"
+#include "machine/sdl_input.h"
 
 struct SDL_Window;
 
@@ -21,6 +22,11 @@ class SdlHost : public Host {
   bool OpenDisplay(int width, int height, std::string& why) override;
   void CloseDisplay() override;
 
+  // The system pointer over the window (sdl_pointer.cpp).
+  PointerState Pointer() override;
+  void WarpPointer(int x, int y) override;
+  void TakeButtonChanges(std::vector<ButtonChange>& out) override;
+
   void WriteStdout(std::string_view utf8) override;
   void WriteStderr(std::string_view utf8) override;
   void ShowTextScreen(const uint8_t* cells) override;
@@ -29,4 +35,5 @@ class SdlHost : public Host {
   uint64_t start;
   bool videoStarted = false;
   SDL_Window* window = nullptr;
+  SdlInput input;
 };

@@ -2,6 +2,7 @@
 // reachable for scripting and inspection.
 #pragma once
 
+#include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -14,6 +15,9 @@ struct HeadlessMachine {
   std::unique_ptr<Machine> machine;
 
   HeadlessMachine() {
+    // No sound card and no terminal: the sound kit starts on its silent
+    // device, without detection or set-up screen.
+    setenv("IMSQUIET", "1", 1);
     auto h = std::make_unique<HeadlessHost>();
     host = h.get();
     machine = std::make_unique<Machine>(std::move(h));

@@ -1,0 +1,1 @@
+target_link_libraries(bench_soundkit PRIVATE vetra_soundkit vetra_test_support)
