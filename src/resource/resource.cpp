@@ -4,40 +4,19 @@
 
 #include <cstring>
 #include <new>
+#include <string_view>
 
 #include "platform/dos.h"
 
 namespace {
 
-constexpr int32_t kEntryBytes = 24;
-
-int32_t LoadLe32(const uint8_t* p) {
-  return int32_t(uint32_t(p[0]) | (uint32_t(p[1]) << 8) | (uint32_t(p[2]) << 16) |
-                 (uint32_t(p[3]) << 24));
-}
-
-char Lower(char c) { return (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c; }
-
-// A stored 12-character name (NUL-terminated when shorter) against a name
-// asked for: the first 12 characters, letter case ignored.
-bool NameEquals(const char* stored, const char* name) {
-  for (int i = 0; i < RESOURCE_NAME_LENGTH; ++i) {
-    if (Lower(stored[i]) != Lower(name[i])) return false;
-    if (stored[i] == '\0') return true;
-  }
-  return true;
-}
+using pack::NameEquals;
 
 // A name that could reach outside the resource folder is never looked up
-// there: separators, drive colons and "..".
+// there: separators, drive colons and "..". Only the first 12 characters
+// build the path, so only they are examined.
 bool SafeDirectoryName(const char* name) {
-  if (name[0] == '\0') return false;
-  for (int i = 0; i < RESOURCE_NAME_LENGTH && name[i] != '\0'; ++i) {
-    char c = name[i];
-    if (c == '/' || c == '\\' || c == ':') return false;
-    if (c == '.' && i + 1 < RESOURCE_NAME_LENGTH && name[i + 1] == '.') return false;
-  }
-  return true;
+  return pack::StaysInFolder(std::string_view(name, ::strnlen(name, RESOURCE_NAME_LENGTH)));
 }
 
 // The name as one line of plain text for a message.
@@ -102,35 +81,34 @@ int CResource::Open(const char* name) {
   int32_t length = FileLength(file);
   uint8_t countBytes[4];
   if (length < 4 || FileRead(file, countBytes, 4) != 4) return fail();
-  int32_t count = LoadLe32(countBytes);
+  int32_t count = pack::LoadLe32(countBytes);
   // A count of 0 or less, or a directory longer than the file, is no pack.
-  if (count <= 0 || int64_t(count) * kEntryBytes > int64_t(length) - 4) return fail();
+  const int64_t dataStart = pack::DataStart(count);
+  if (count <= 0 || dataStart > length) return fail();
 
   std::vector<uint8_t> raw;
   entries = new (std::nothrow) PackEntry[size_t(count)];
   offsets = new (std::nothrow) int32_t[size_t(count)];
   if (entries == nullptr || offsets == nullptr) return fail();
-  raw.resize(size_t(count) * kEntryBytes);
+  raw.resize(size_t(count) * pack::ENTRY_BYTES);
   if (FileRead(file, raw.data(), int32_t(raw.size())) != int32_t(raw.size())) return fail();
 
-  int64_t running = 4 + int64_t(count) * kEntryBytes;
+  int64_t running = dataStart;
   int32_t largestPacked = 0;
   for (int32_t i = 0; i < count; ++i) {
-    const uint8_t* e = raw.data() + size_t(i) * kEntryBytes;
-    PackEntry& entry = entries[i];
-    std::memcpy(entry.name, e, RESOURCE_NAME_LENGTH);
-    entry.flags = LoadLe32(e + 12);
-    entry.size = LoadLe32(e + 16);
-    entry.packedSize = LoadLe32(e + 20);
-    bool compressed = (e[12] & PACK_COMPRESSED) != 0;
-    int32_t stored = compressed ? entry.packedSize : entry.size;
-    // An offset past what 32 bits hold can never be read; -1 marks it.
-    offsets[i] = running <= INT32_MAX ? int32_t(running) : -1;
+    const PackEntry entry = pack::LoadEntry(raw.data() + size_t(i) * pack::ENTRY_BYTES);
+    entries[i] = entry;
+    const int32_t stored = pack::StoredLength(entry);
+    // A block can only begin in the data area and at an offset that 32 bits
+    // hold; damaged lengths before it (negative, huge) give -1, never read.
+    offsets[i] = running >= dataStart && running <= INT32_MAX ? int32_t(running) : -1;
     running += stored;
     // Only a block that lies within the file can ever be unpacked, so only
     // such blocks size the shared buffer.
     bool fits = stored >= 0 && offsets[i] >= 0 && int64_t(offsets[i]) + stored <= length;
-    if (compressed && fits && entry.packedSize > largestPacked) largestPacked = entry.packedSize;
+    if (pack::IsCompressed(entry) && fits && entry.packedSize > largestPacked) {
+      largestPacked = entry.packedSize;
+    }
   }
 
   if (largestPacked > 0) {
@@ -166,11 +144,16 @@ uint8_t* CResource::ReadPackEntry(const char* name, int32_t* sizeOut) {
   while (i < entryCount && !NameEquals(entries[i].name, name)) ++i;
   if (i == entryCount) return nullptr;
   const PackEntry& entry = entries[i];
-  bool compressed = (entry.flags & PACK_COMPRESSED) != 0;
-  int32_t stored = compressed ? entry.packedSize : entry.size;
+  const bool compressed = pack::IsCompressed(entry);
+  const int32_t stored = pack::StoredLength(entry);
   if (entry.size <= 0 || stored < 0 || offsets[i] < 0) return nullptr;
   if (int64_t(offsets[i]) + stored > packFileSize) return nullptr;
-  if (compressed && stored > packedBufferSize) return nullptr;
+  if (compressed) {
+    if (stored > packedBufferSize) return nullptr;
+    // More than LZO1X can give from that many bytes: the size is damaged,
+    // and a block for it is never allocated.
+    if (int64_t(entry.size) > int64_t(stored) * pack::MAX_EXPANSION) return nullptr;
+  }
   if (FileSeek(packFile, offsets[i]) != 0) return nullptr;
 
   uint8_t* block = new (std::nothrow) uint8_t[size_t(entry.size)];
@@ -238,7 +221,7 @@ uint8_t* CResource::Get(const char* name) {
     ExitProcess(1);
   }
   std::memset(record->name, 0, sizeof record->name);
-  std::strncpy(record->name, name, RESOURCE_NAME_LENGTH);
+  for (int i = 0; i < RESOURCE_NAME_LENGTH && name[i] != '\0'; ++i) record->name[i] = name[i];
   record->data = block;
   record->size = size;
   record->refCount = 1;

@@ -8,16 +8,7 @@
 #include <span>
 #include <vector>
 
-inline constexpr int32_t PACK_COMPRESSED = 1;
-inline constexpr int RESOURCE_NAME_LENGTH = 12;
-
-// One directory entry of the pack, as read from its 24 bytes.
-struct PackEntry {
-  char name[RESOURCE_NAME_LENGTH];  // not NUL-terminated when 12 characters long
-  int32_t flags;
-  int32_t size;        // bytes after unpacking
-  int32_t packedSize;  // bytes stored, when compressed
-};
+#include "resource/pack_format.h"
 
 struct CacheRecord {
   char name[RESOURCE_NAME_LENGTH];

@@ -1,0 +1,103 @@
+// The pack file's layout, shared by the resource store and the tools that
+// write and list packs. All integers are 32-bit little-endian signed:
+//   offset 0        entry count N
+//   offset 4        N directory entries of 24 bytes each
+//   offset 4 + 24N  each entry's block, in directory order, without gaps
+// An entry: name (12 bytes, NUL-terminated when shorter), flags (bit 0 of
+// its first byte: the block is LZO1X-compressed), size (bytes unpacked),
+// packedSize (bytes stored, when compressed).
+#pragma once
+
+#include <cstdint>
+#include <cstring>
+#include <string_view>
+
+inline constexpr int32_t PACK_COMPRESSED = 1;
+inline constexpr int RESOURCE_NAME_LENGTH = 12;
+
+// One directory entry of the pack, as read from its 24 bytes.
+struct PackEntry {
+  char name[RESOURCE_NAME_LENGTH];  // not NUL-terminated when 12 characters long
+  int32_t flags;
+  int32_t size;        // bytes after unpacking
+  int32_t packedSize;  // bytes stored, when compressed
+};
+
+namespace pack {
+
+inline constexpr int32_t COUNT_BYTES = 4;
+inline constexpr int32_t ENTRY_BYTES = 24;
+// LZO1X gives at most 255 bytes for each packed byte (the longest run comes
+// from a chain of zero length bytes, 255 each), so an entry claiming more
+// is damaged.
+inline constexpr int64_t MAX_EXPANSION = 255;
+
+inline int32_t LoadLe32(const uint8_t* p) {
+  return int32_t(uint32_t(p[0]) | (uint32_t(p[1]) << 8) | (uint32_t(p[2]) << 16) |
+                 (uint32_t(p[3]) << 24));
+}
+
+inline void StoreLe32(uint8_t* p, int32_t value) {
+  auto v = uint32_t(value);
+  p[0] = uint8_t(v);
+  p[1] = uint8_t(v >> 8);
+  p[2] = uint8_t(v >> 16);
+  p[3] = uint8_t(v >> 24);
+}
+
+// `bytes` holds ENTRY_BYTES bytes.
+inline PackEntry LoadEntry(const uint8_t* bytes) {
+  PackEntry entry;
+  std::memcpy(entry.name, bytes, RESOURCE_NAME_LENGTH);
+  entry.flags = LoadLe32(bytes + 12);
+  entry.size = LoadLe32(bytes + 16);
+  entry.packedSize = LoadLe32(bytes + 20);
+  return entry;
+}
+
+inline void StoreEntry(const PackEntry& entry, uint8_t* bytes) {
+  std::memcpy(bytes, entry.name, RESOURCE_NAME_LENGTH);
+  StoreLe32(bytes + 12, entry.flags);
+  StoreLe32(bytes + 16, entry.size);
+  StoreLe32(bytes + 20, entry.packedSize);
+}
+
+// Only bit 0 of the flags' first byte counts.
+inline bool IsCompressed(const PackEntry& entry) { return (entry.flags & PACK_COMPRESSED) != 0; }
+
+// The bytes the entry's block takes in the file.
+inline int32_t StoredLength(const PackEntry& entry) {
+  return IsCompressed(entry) ? entry.packedSize : entry.size;
+}
+
+// Where the blocks begin in a pack of `count` entries.
+inline int64_t DataStart(int64_t count) { return COUNT_BYTES + count * ENTRY_BYTES; }
+
+inline char LowerAscii(char c) { return (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c; }
+
+// A stored name (12 characters, NUL-terminated when shorter) against a name
+// asked for: equal on their first 12 characters, letter case ignored.
+inline bool NameEquals(const char* stored, const char* name) {
+  for (int i = 0; i < RESOURCE_NAME_LENGTH; ++i) {
+    if (LowerAscii(stored[i]) != LowerAscii(name[i])) return false;
+    if (stored[i] == '\0') return true;
+  }
+  return true;
+}
+
+// The name of a stored entry as text: up to its terminator, at most 12.
+inline std::string_view EntryName(const PackEntry& entry) {
+  size_t n = 0;
+  while (n < size_t(RESOURCE_NAME_LENGTH) && entry.name[n] != '\0') ++n;
+  return {entry.name, n};
+}
+
+// A name that stays inside the folder it is looked up in: not empty, not
+// ".", no separator, no drive colon, no "..".
+inline bool StaysInFolder(std::string_view name) {
+  if (name.empty() || name == ".") return false;
+  if (name.find_first_of("/\\:") != std::string_view::npos) return false;
+  return name.find("..") == std::string_view::npos;
+}
+
+}  // namespace pack

@@ -1,0 +1,326 @@
+// The resource store: opening packs (sound and damaged), reading entries
+// plain and compressed, the data/ folder, the cache and its reference counts,
+// and the end of the run when a resource cannot be had.
+#include "resource/resource.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <functional>
+#include <string>
+
+#include "lib/pack_writer.h"
+#include "support/headless.h"
+#include "support/sample_bytes.h"
+
+namespace {
+
+std::vector<uint8_t> Le32(int32_t v) {
+  std::vector<uint8_t> b(4);
+  pack::StoreLe32(b.data(), v);
+  return b;
+}
+
+std::vector<uint8_t> Bytes(std::string_view text) { return {text.begin(), text.end()}; }
+
+std::vector<uint8_t> Held(CResource& res, const char* name) {
+  auto span = res.Bytes(name);
+  return {span.begin(), span.end()};
+}
+
+// A folder for the pack and data/, and a machine whose DOS current directory
+// it is.
+struct Workplace {
+  TempDir dir;
+  HeadlessMachine m;
+  Workplace() { m->Files().SetCurrentDirectory(dir.Path()); }
+
+  // Runs `body` on a store opened on `pack` (directory-only mode for null)
+  // inside the machine, and answers the exit status.
+  int Run(const char* pack, const std::function<void(CResource&)>& body) {
+    return m.Run([&] {
+      CResource res;
+      if (res.Open(pack) != 1) {
+        ADD_FAILURE() << "the store did not open";
+        return -1;
+      }
+      body(res);
+      return 0;
+    });
+  }
+};
+
+TEST(PackOpen, DamagedHeadersDoNotOpenAndDirectoryOnlyModeFollows) {
+  std::vector<uint8_t> oneEntryOfTwo = Le32(2);
+  oneEntryOfTwo.resize(4 + 24 + 10, 'x');
+  std::vector<uint8_t> hugeCount = Le32(INT32_MAX);
+  hugeCount.resize(100, 0);
+  struct Case {
+    const char* what;
+    std::vector<uint8_t> bytes;
+  } cases[] = {
+      {"empty file", {}},
+      {"short count", {1, 0}},
+      {"count 0", Le32(0)},
+      {"negative count", Le32(-3)},
+      {"directory past the end", oneEntryOfTwo},
+      {"count too large for the file", hugeCount},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Workplace w;
+    w.dir.Write("vetra2.dat", c.bytes);
+    w.dir.Write("data/a.txt", "from the folder");
+    int status = w.m.Run([&] {
+      CResource res;
+      EXPECT_EQ(res.Open("vetra2.dat"), 0);
+      EXPECT_EQ(res.isOpen, 0);
+      EXPECT_EQ(res.entries, nullptr);
+      EXPECT_EQ(res.Open(nullptr), 1);
+      EXPECT_EQ(res.entryCount, 0);
+      EXPECT_EQ(res.packFile, -1);
+      res.Get("a.txt");
+      EXPECT_EQ(Held(res, "a.txt"), Bytes("from the folder"));
+      return 0;
+    });
+    EXPECT_EQ(status, 0);
+    EXPECT_EQ(w.m->Files().OpenCount(), 0u);
+  }
+
+  Workplace w;
+  w.m.Run([] {
+    CResource res;
+    EXPECT_EQ(res.Open("vetra2.dat"), 0);  // no such file
+    return 0;
+  });
+}
+
+TEST(PackOpen, BlocksFollowEachOtherByStoredLength) {
+  // Plain 10 bytes, compressed to 7, plain 5: blocks at 76, 86 and 93.
+  std::vector<uint8_t> packed = CompressLzo1x999(Bytes("aaaaaaaaa"));
+  ASSERT_EQ(packed.size(), 7u);
+  PackRecord records[] = {
+      {"one", 0, 10, 0, Bytes("0123456789")},
+      {"two", PACK_COMPRESSED, 9, 7, packed},
+      {"three", 0, 5, 0, Bytes("abcde")},
+  };
+  Workplace w;
+  w.dir.Write("vetra2.dat", EncodePack(records));
+  EXPECT_EQ(w.Run("vetra2.dat",
+                  [](CResource& res) {
+                    ASSERT_EQ(res.entryCount, 3);
+                    EXPECT_EQ(res.offsets[0], 76);
+                    EXPECT_EQ(res.offsets[1], 86);
+                    EXPECT_EQ(res.offsets[2], 93);
+                    EXPECT_NE(res.packedBuffer, nullptr);
+                    res.Get("three");
+                    res.Get("two");
+                    res.Get("one");
+                    EXPECT_EQ(Held(res, "three"), Bytes("abcde"));
+                    EXPECT_EQ(Held(res, "two"), Bytes("aaaaaaaaa"));
+                    EXPECT_EQ(Held(res, "one"), Bytes("0123456789"));
+                  }),
+            0);
+}
+
+TEST(PackGet, EntriesRoundTripCompressedAndPlainWhateverTheLetterCase) {
+  const auto text = TextBytes(3000);
+  const auto noise = NoiseBytes(2000);
+  const auto font = TextBytes(700, 2);
+  CPackWriter writer;
+  writer.Add("mainmenu.tda", text);
+  writer.Add("noise.bin", noise);
+  writer.AddPlain("FONT1.TDF", font);
+  Workplace w;
+  w.dir.Write("vetra2.dat", writer.Build());
+  EXPECT_EQ(w.Run("vetra2.dat",
+                  [&](CResource& res) {
+                    ASSERT_EQ(res.entryCount, 3);
+                    EXPECT_EQ(res.entries[1].flags, PACK_COMPRESSED);  // mainmenu.tda
+                    EXPECT_EQ(res.entries[2].flags, 0);                // noise.bin
+                    uint8_t* menu = res.Get("MAINMENU.TDA");
+                    EXPECT_EQ(res.Size("mainmenu.tda"), 3000);
+                    EXPECT_EQ(Held(res, "mainmenu.tda"), text);
+                    // The first 12 characters make the name.
+                    EXPECT_EQ(res.Get("MainMenu.tdaXYZ"), menu);
+                    EXPECT_EQ(res.RefCount("mainmenu.tda"), 2);
+                    res.Get("noise.bin");
+                    EXPECT_EQ(Held(res, "NOISE.BIN"), noise);
+                    res.Get("font1.tdf");
+                    EXPECT_EQ(Held(res, "font1.tdf"), font);
+                  }),
+            0);
+  EXPECT_EQ(w.m.host->err, "");
+}
+
+// Damage done to a sound pack of one compressed entry "pic.btm" and one plain
+// entry "tail.txt".
+struct Damage {
+  const char* what;
+  const char* name;  // the entry damaged
+  std::function<void(std::vector<PackRecord>&)> apply;
+};
+
+TEST(PackGet, DamagedEntryIsReadFromTheFolderElseTheRunEnds) {
+  const auto picture = TextBytes(2400);
+  const auto packed = CompressLzo1x999(picture);
+  ASSERT_LT(packed.size(), picture.size());
+  const Damage damages[] = {
+      {"damaged LZO block", "pic.btm",
+       [](auto& r) {
+         for (size_t i = 2; i < r[0].block.size(); i += 3) r[0].block[i] = 0xFF;
+       }},
+      {"unpacks to fewer bytes than its size", "pic.btm", [](auto& r) { r[0].size += 1; }},
+      {"unpacks to more bytes than its size", "pic.btm", [](auto& r) { r[0].size -= 1; }},
+      {"size beyond what its block can give", "pic.btm", [](auto& r) { r[0].size = INT32_MAX; }},
+      {"packed size 0", "pic.btm",
+       [](auto& r) {
+         r[0].packedSize = 0;
+         r[0].block.clear();
+       }},
+      {"block past the end of the file", "pic.btm",
+       [](auto& r) {
+         r[1].block.clear();
+         r[0].block.resize(r[0].block.size() / 2);
+       }},
+      {"plain block past the end of the file", "tail.txt", [](auto& r) { r[1].size += 1; }},
+      {"size 0", "tail.txt",
+       [](auto& r) {
+         r[1].size = 0;
+         r[1].block.clear();
+       }},
+      {"negative size", "tail.txt", [](auto& r) { r[1].size = -5; }},
+  };
+  for (const Damage& d : damages) {
+    for (bool inFolder : {true, false}) {
+      SCOPED_TRACE(std::string(d.what) + (inFolder ? ", in data/" : ", nowhere else"));
+      std::vector<PackRecord> records = {
+          {"pic.btm", PACK_COMPRESSED, int32_t(picture.size()), int32_t(packed.size()), packed},
+          {"tail.txt", 0, 4, 0, Bytes("tail")},
+      };
+      d.apply(records);
+      Workplace w;
+      w.dir.Write("vetra2.dat", EncodePack(records));
+      if (inFolder) w.dir.Write(std::string("data/") + d.name, "spare copy");
+      int status = w.Run("vetra2.dat", [&](CResource& res) {
+        res.Get(d.name);
+        EXPECT_EQ(Held(res, d.name), Bytes("spare copy"));
+      });
+      EXPECT_EQ(w.m.host->out, "");
+      if (inFolder) {
+        EXPECT_EQ(status, 0);
+        EXPECT_EQ(w.m.host->err, "");
+      } else {
+        EXPECT_EQ(status, 1);
+        EXPECT_EQ(w.m.host->err, std::string("vetra: missing resource: ") + d.name + "\n");
+      }
+    }
+  }
+}
+
+TEST(Cache, ReferenceCountsAndReadingAgainAfterTheLastRelease) {
+  Workplace w;
+  w.dir.Write("data/a.txt", "first");
+  EXPECT_EQ(w.Run(nullptr,
+                  [&](CResource& res) {
+                    uint8_t* a = res.Get("a.txt");
+                    EXPECT_EQ(res.Get("A.TXT"), a);
+                    EXPECT_EQ(res.RefCount("a.txt"), 2);
+                    // While held, the cached bytes are served: no new read.
+                    w.dir.Write("data/a.txt", "second");
+                    EXPECT_EQ(res.Get("a.txt"), a);
+                    EXPECT_EQ(res.Release("a.txt"), 1);
+                    EXPECT_EQ(res.Release("a.txt"), 1);
+                    EXPECT_EQ(res.RefCount("a.txt"), 1);
+                    EXPECT_EQ(Held(res, "a.txt"), Bytes("first"));
+                    EXPECT_EQ(res.Release("a.txt"), 1);
+                    EXPECT_EQ(res.RefCount("a.txt"), 0);
+                    EXPECT_EQ(res.cache, nullptr);
+                    EXPECT_EQ(res.Release("a.txt"), 0);
+                    res.Get("a.txt");
+                    EXPECT_EQ(Held(res, "a.txt"), Bytes("second"));
+                  }),
+            0);
+}
+
+TEST(Cache, CloseKeepsHandedOutBytesReadable) {
+  Workplace w;
+  CPackWriter writer;
+  writer.Add("page.tda", TextBytes(500));
+  w.dir.Write("vetra2.dat", writer.Build());
+  w.dir.Write("data/b.txt", "folder");
+  EXPECT_EQ(w.Run("vetra2.dat",
+                  [&](CResource& res) {
+                    uint8_t* page = res.Get("page.tda");
+                    uint8_t* b = res.Get("b.txt");
+                    EXPECT_EQ(res.Close(), 1);
+                    EXPECT_EQ(res.Close(), 1);
+                    EXPECT_EQ(std::memcmp(page, TextBytes(500).data(), 500), 0);
+                    EXPECT_EQ(std::memcmp(b, "folder", 6), 0);
+                    EXPECT_EQ(res.Release("page.tda"), 0);  // the cache went with Close
+                    EXPECT_EQ(res.Open("vetra2.dat"), 1);
+                    EXPECT_NE(res.Get("page.tda"), page);  // read anew
+                  }),
+            0);
+  EXPECT_EQ(w.m->Files().OpenCount(), 0u);
+}
+
+TEST(DataFolder, NamesThePackLacksComeFromTheFolder) {
+  Workplace w;
+  CPackWriter writer;
+  writer.Add("inpack.txt", Bytes("in the pack"));
+  w.dir.Write("vetra2.dat", writer.Build());
+  w.dir.Write("data/extra.txt", "beside the pack");
+  w.dir.Write("data/readme.txt", "small letters");
+  w.dir.Write("data/abcdefgh.txt", "twelve");
+  w.dir.Write("data/inpack.txt", "shadowed by the pack");
+  EXPECT_EQ(w.Run("vetra2.dat",
+                  [](CResource& res) {
+                    res.Get("inpack.txt");
+                    EXPECT_EQ(Held(res, "inpack.txt"), Bytes("in the pack"));
+                    res.Get("extra.txt");
+                    EXPECT_EQ(Held(res, "extra.txt"), Bytes("beside the pack"));
+                    res.Get("README.TXT");
+                    EXPECT_EQ(Held(res, "readme.txt"), Bytes("small letters"));
+                    res.Get("abcdefgh.txtmore");
+                    EXPECT_EQ(Held(res, "abcdefgh.txt"), Bytes("twelve"));
+                  }),
+            0);
+  EXPECT_EQ(w.m.host->err, "");
+}
+
+TEST(DataFolder, EmptyFilesAndNamesLeavingTheFolderAreMissing) {
+  struct Case {
+    const char* name;
+    const char* file;  // what the name would reach
+  } cases[] = {
+      {"empty.txt", "data/empty.txt"},
+      {"../x", "x"},
+      {"..\\x", "x"},
+      {"a/b", "data/a/b"},
+      {"a\\b", "data/a/b"},
+      {"c:x", "data/c:x"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Workplace w;
+    w.dir.Write(c.file, std::string_view(c.name) == "empty.txt" ? "" : "outside");
+    int status = w.Run(nullptr, [&](CResource& res) { res.Get(c.name); });
+    EXPECT_EQ(status, 1);
+    EXPECT_EQ(w.m.host->out, "");
+    EXPECT_EQ(w.m.host->err, std::string("vetra: missing resource: ") + c.name + "\n");
+  }
+
+  // The pack is no file system: it may hold such a name.
+  PackRecord odd[] = {{"a/b", 0, 4, 0, Bytes("pack")}};
+  Workplace w;
+  w.dir.Write("vetra2.dat", EncodePack(odd));
+  EXPECT_EQ(w.Run("vetra2.dat",
+                  [](CResource& res) {
+                    res.Get("a/b");
+                    EXPECT_EQ(Held(res, "a/b"), Bytes("pack"));
+                  }),
+            0);
+}
+
+}  // namespace

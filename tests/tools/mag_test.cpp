@@ -1,0 +1,180 @@
+// vetra-mag as its users run it: packs that the reader's store reads back,
+// listings, unpacking, and one-line errors with status 1. And the writer
+// library's own refusals.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "lib/pack_writer.h"
+#include "lib/tool_error.h"
+#include "resource/resource.h"
+#include "support/headless.h"
+#include "support/sample_bytes.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct Result {
+  int status;
+  std::string out;
+  std::string err;
+};
+
+std::string Slurp(const fs::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+std::vector<uint8_t> FileBytes(const fs::path& file) {
+  std::string s = Slurp(file);
+  return {s.begin(), s.end()};
+}
+
+// Runs vetra-mag with `args` in the folder `cwd`.
+Result RunMag(const fs::path& cwd, const std::vector<std::string>& args) {
+  TempDir capture;
+  std::string command = "cd '" + cwd.string() + "' && '" VETRA_MAG_PROGRAM "'";
+  for (const std::string& a : args) command += " '" + a + "'";
+  command +=
+      " >'" + (capture.Path() / "out").string() + "' 2>'" + (capture.Path() / "err").string() + "'";
+  int raw = std::system(command.c_str());
+  return {WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, Slurp(capture.Path() / "out"),
+          Slurp(capture.Path() / "err")};
+}
+
+void ExpectOneLineError(const Result& r, const std::string& naming) {
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.out, "");
+  ASSERT_FALSE(r.err.empty());
+  EXPECT_EQ(r.err.find('\n'), r.err.size() - 1) << r.err;
+  EXPECT_NE(r.err.find(naming), std::string::npos) << r.err;
+}
+
+TEST(Writer, RefusesWhatTheReaderCouldNotServe) {
+  const std::vector<uint8_t> some = {1, 2, 3};
+  const char* names[] = {"", "thirteen.char", "a/b", "a\\b", "c:x", "..", "x..y", "."};
+  for (const char* name : names) {
+    CPackWriter writer;
+    EXPECT_THROW(writer.Add(name, some), CToolError) << name;
+  }
+  CPackWriter writer;
+  writer.Add("twelve.chars", some);
+  EXPECT_THROW(writer.Add("TWELVE.CHARS", some), CToolError);  // letter case ignored
+  EXPECT_THROW(writer.Add("empty.txt", {}), CToolError);
+  EXPECT_THROW(CPackWriter().Build(), CToolError);
+}
+
+TEST(Mag, PackedFilesReadBackThroughTheStoreInNameOrder) {
+  TempDir dir;
+  const auto page = TextBytes(5000);
+  const auto noise = NoiseBytes(3000);
+  const auto cover = PictureBytes(64, 48);
+  dir.Write("src/page.tda", page);
+  dir.Write("src/noise.bin", noise);
+  dir.Write("src/.hidden", "not packed");
+  dir.Write("pics/Cover.BTM", cover);
+
+  Result packed = RunMag(dir.Path(), {"pack", "-o", "vetra2.dat", "src", "pics/Cover.BTM"});
+  ASSERT_EQ(packed.status, 0) << packed.err;
+  EXPECT_EQ(packed.err, "");
+
+  Result listed = RunMag(dir.Path(), {"ls", "vetra2.dat"});
+  ASSERT_EQ(listed.status, 0) << listed.err;
+  std::istringstream lines(listed.out);
+  std::string line;
+  std::vector<std::string> rows;
+  while (std::getline(lines, line)) rows.push_back(line);
+  ASSERT_EQ(rows.size(), 5u) << listed.out;  // heading, three entries, total
+  EXPECT_EQ(rows[1].find("Cover.BTM"), 0u);
+  EXPECT_NE(rows[1].find("lzo1x"), std::string::npos);
+  EXPECT_EQ(rows[2].find("noise.bin"), 0u);
+  EXPECT_NE(rows[2].find(" 3000       3000  plain"), std::string::npos) << rows[2];
+  EXPECT_EQ(rows[3].find("page.tda"), 0u);
+  EXPECT_NE(rows[3].find("lzo1x"), std::string::npos);
+
+  HeadlessMachine m;
+  m->Files().SetCurrentDirectory(dir.Path());
+  int status = m.Run([&] {
+    CResource res;
+    EXPECT_EQ(res.Open("vetra2.dat"), 1);
+    res.Get("cover.btm");
+    res.Get("NOISE.BIN");
+    res.Get("page.tda");
+    auto held = [&](const char* name) {
+      auto b = res.Bytes(name);
+      return std::vector<uint8_t>(b.begin(), b.end());
+    };
+    EXPECT_EQ(held("cover.btm"), cover);
+    EXPECT_EQ(held("noise.bin"), noise);
+    EXPECT_EQ(held("page.tda"), page);
+    return 0;
+  });
+  EXPECT_EQ(status, 0);
+  EXPECT_EQ(m.host->err, "");
+
+  Result unpacked = RunMag(dir.Path(), {"unpack", "vetra2.dat", "-o", "out"});
+  ASSERT_EQ(unpacked.status, 0) << unpacked.err;
+  EXPECT_EQ(FileBytes(dir.Path() / "out/Cover.BTM"), cover);
+  EXPECT_EQ(FileBytes(dir.Path() / "out/noise.bin"), noise);
+  EXPECT_EQ(FileBytes(dir.Path() / "out/page.tda"), page);
+  EXPECT_FALSE(fs::exists(dir.Path() / "out/.hidden"));
+}
+
+TEST(Mag, ErrorsAreOneLineNamingTheFile) {
+  TempDir dir;
+  dir.Write("long/averylongname.txt", "x");
+  dir.Write("one/same.txt", "x");
+  dir.Write("two/SAME.TXT", "y");
+  dir.Write("empty.txt", "");
+  dir.Write("short.dat", std::vector<uint8_t>{3, 0, 0, 0, 1, 2});
+  struct Case {
+    std::vector<std::string> args;
+    const char* naming;
+  } cases[] = {
+      {{"pack", "-o", "p.dat", "long"}, "long/averylongname.txt"},
+      {{"pack", "-o", "p.dat", "one", "two"}, "two/SAME.TXT"},
+      {{"pack", "-o", "p.dat", "empty.txt"}, "empty.txt"},
+      {{"pack", "-o", "p.dat", "nothing"}, "nothing"},
+      {{"pack", "-o", "p.dat", "."}, "./long"},  // folders hold no folders
+      {{"ls", "missing.dat"}, "missing.dat"},
+      {{"ls", "short.dat"}, "short.dat"},
+      {{"unpack", "short.dat", "-o", "out"}, "short.dat"},
+      {{"pack", "one"}, "--output"},
+      {{"frob"}, "frob"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.args[0] + " " + c.args.back());
+    ExpectOneLineError(RunMag(dir.Path(), c.args), c.naming);
+  }
+  EXPECT_FALSE(fs::exists(dir.Path() / "p.dat"));
+  EXPECT_FALSE(fs::exists(dir.Path() / "out"));
+}
+
+TEST(Mag, UnpackRefusesNamesThatLeaveTheFolder) {
+  const char* hostile[] = {"../evil", "a/b", "a\\b", "c:evil", "/evil", "", "..", "."};
+  for (const char* name : hostile) {
+    SCOPED_TRACE(name);
+    TempDir dir;
+    PackRecord records[] = {
+        {"fine.txt", 0, 4, 0, {'f', 'i', 'n', 'e'}},
+        {name, 0, 4, 0, {'e', 'v', 'i', 'l'}},
+    };
+    auto bytes = EncodePack(records);
+    dir.Write("hostile.dat", bytes);
+    Result r = RunMag(dir.Path(), {"unpack", "hostile.dat", "-o", "out/inner"});
+    ExpectOneLineError(r, "hostile.dat");
+    EXPECT_FALSE(fs::exists(dir.Path() / "out")) << "nothing is written";
+    EXPECT_FALSE(fs::exists(dir.Path() / "evil"));
+    EXPECT_FALSE(fs::exists("/evil"));
+  }
+}
+
+}  // namespace

@@ -1,0 +1,95 @@
+#include "lib/pack_reader.h"
+
+#include <lzo/lzo1x.h>
+
+#include <cstdio>
+
+#include "lib/file_bytes.h"
+#include "lib/tool_error.h"
+#include "resource/pack_format.h"
+
+namespace fs = std::filesystem;
+
+std::string PrintableName(std::string_view name) {
+  std::string out;
+  for (char c : name) {
+    if (c >= 0x20 && c < 0x7F && c != '"' && c != '\\') {
+      out += c;
+    } else {
+      char hex[8];
+      std::snprintf(hex, sizeof hex, "\\x%02X", unsigned(uint8_t(c)));
+      out += hex;
+    }
+  }
+  return out;
+}
+
+std::string QuotedName(std::string_view name) { return "\"" + PrintableName(name) + "\""; }
+
+void CPackReader::Fail(const std::string& why) const { throw CToolError(Shown(path) + ": " + why); }
+
+CPackReader::CPackReader(const fs::path& file) : path(file) {
+  std::error_code ec;
+  if (fs::is_directory(file, ec)) Fail("is a folder, not a pack");
+  in.open(file, std::ios::binary);
+  if (!in) Fail("cannot open");
+  in.seekg(0, std::ios::end);
+  const int64_t length = int64_t(in.tellg());
+  in.seekg(0, std::ios::beg);
+  if (length < 0) Fail("cannot read");
+
+  uint8_t countBytes[pack::COUNT_BYTES];
+  if (length < pack::COUNT_BYTES ||
+      !in.read(reinterpret_cast<char*>(countBytes), sizeof countBytes)) {
+    Fail("too short for a pack (no entry count)");
+  }
+  const int32_t count = pack::LoadLe32(countBytes);
+  if (count <= 0) Fail("not a pack: its entry count is " + std::to_string(count));
+  const int64_t dataStart = pack::DataStart(count);
+  if (dataStart > length) {
+    Fail("not a pack: " + std::to_string(count) + " entries do not fit in " +
+         std::to_string(length) + " bytes");
+  }
+  std::vector<uint8_t> directory(size_t(count) * pack::ENTRY_BYTES);
+  if (!in.read(reinterpret_cast<char*>(directory.data()), std::streamsize(directory.size()))) {
+    Fail("cannot read its directory");
+  }
+
+  int64_t running = dataStart;
+  entries.reserve(size_t(count));
+  for (int32_t i = 0; i < count; ++i) {
+    const PackEntry e = pack::LoadEntry(directory.data() + size_t(i) * pack::ENTRY_BYTES);
+    PackListing l{std::string(pack::EntryName(e)), pack::IsCompressed(e), e.size,
+                  pack::StoredLength(e), running};
+    const std::string which = "entry " + std::to_string(i + 1) + " " + QuotedName(l.name);
+    if (l.size < 0 || l.storedSize < 0) Fail(which + " has a negative length");
+    if (running + l.storedSize > length) Fail(which + " runs past the end of the file");
+    running += l.storedSize;
+    entries.push_back(std::move(l));
+  }
+}
+
+std::vector<uint8_t> CPackReader::Read(size_t index) {
+  const PackListing& l = entries.at(index);
+  const std::string which = "entry " + std::to_string(index + 1) + " " + QuotedName(l.name);
+  std::vector<uint8_t> stored(size_t(l.storedSize));
+  in.clear();
+  in.seekg(l.offset, std::ios::beg);
+  if (!in.read(reinterpret_cast<char*>(stored.data()), std::streamsize(stored.size()))) {
+    Fail("cannot read " + which);
+  }
+  if (!l.compressed) return stored;
+
+  if (lzo_init() != LZO_E_OK) Fail("the LZO library failed its start-up check");
+  if (int64_t(l.size) > int64_t(l.storedSize) * pack::MAX_EXPANSION) {
+    Fail(which + " claims more bytes than its block can unpack to");
+  }
+  std::vector<uint8_t> out(size_t(l.size));
+  lzo_uint length = out.size();
+  int r = lzo1x_decompress_safe(stored.data(), stored.size(), out.data(), &length, nullptr);
+  if (r != LZO_E_OK) Fail(which + " is damaged (LZO1X error " + std::to_string(r) + ")");
+  if (length != out.size()) {
+    Fail(which + " unpacks to " + std::to_string(length) + " bytes, not " + std::to_string(l.size));
+  }
+  return out;
+}

@@ -1,0 +1,19 @@
+// The subcommands of vetra-mag. Each lives in its own cmd_<name>.cpp and
+// adds itself to the application with one function; its callback does the
+// work and throws CToolError (one line naming the file) when it fails.
+//
+// To add a subcommand: write cmd_<name>.cpp with Add<Name>Command, declare
+// it here and put it in kCommands, in the order --help should list it.
+#pragma once
+
+#include <CLI/CLI.hpp>
+
+void AddPackCommand(CLI::App& app);
+void AddLsCommand(CLI::App& app);
+void AddUnpackCommand(CLI::App& app);
+
+inline constexpr void (*kCommands[])(CLI::App&) = {
+    AddPackCommand,
+    AddLsCommand,
+    AddUnpackCommand,
+};
