@@ -9,7 +9,8 @@
 #include <sstream>
 
 #include "author/build.h"
-#include "author/fonts.h"
+#include "lib/file_bytes.h"
+#include "lib/pack_writer.h"
 #include "support/headless.h"
 #include "support/page_writer.h"
 
@@ -28,26 +29,12 @@ std::vector<uint8_t> Module() {
   return m;
 }
 
-std::vector<uint8_t> Read(const fs::path& p) {
-  std::vector<uint8_t> bytes;
-  ReadFileBytes(p, bytes);
-  return bytes;
-}
+std::vector<uint8_t> Read(const fs::path& p) { return ReadFileBytes(p); }
 
-// A pack of plain entries.
 void WritePack(const std::vector<std::pair<std::string, fs::path>>& entries, const fs::path& pack) {
-  std::vector<uint8_t> out(4 + 24 * entries.size(), 0);
-  auto put = [&](size_t at, uint32_t v) {
-    for (int i = 0; i < 4; ++i) out[at + size_t(i)] = uint8_t(v >> (8 * i));
-  };
-  put(0, uint32_t(entries.size()));
-  for (size_t i = 0; i < entries.size(); ++i) {
-    std::vector<uint8_t> bytes = Read(entries[i].second);
-    std::copy_n(entries[i].first.begin(), std::min<size_t>(12, entries[i].first.size()), out.begin() + long(4 + 24 * i));
-    put(4 + 24 * i + 16, uint32_t(bytes.size()));
-    out.insert(out.end(), bytes.begin(), bytes.end());
-  }
-  WriteFileBytes(pack, out);
+  CPackWriter writer;
+  for (const auto& [name, file] : entries) writer.Add(name, ReadFileBytes(file));
+  writer.Write(pack);
 }
 
 class Build : public ::testing::Test {

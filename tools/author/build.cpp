@@ -9,6 +9,7 @@
 #include <stdexcept>
 
 #include "author/check.h"
+#include "lib/file_bytes.h"
 #include "author/page_compiler.h"
 
 namespace fs = std::filesystem;
@@ -30,9 +31,7 @@ class CHash {
     return Add(std::span(reinterpret_cast<const uint8_t*>(text.data()), text.size()));
   }
   CHash& AddFile(const fs::path& file) {
-    std::vector<uint8_t> bytes;
-    if (!ReadFileBytes(file, bytes)) throw std::runtime_error(file.string() + ": cannot be read");
-    return Add(bytes);
+    return Add(ReadFileBytes(file));
   }
   std::string Hex() const {
     char text[17];
@@ -53,9 +52,11 @@ class CHash {
 const std::string& ToolHash() {
   static const std::string hash = [] {
     CHash h;
-    std::vector<uint8_t> bytes;
-    if (ReadFileBytes("/proc/self/exe", bytes)) h.Add(bytes);
-    else h.Add(VETRA_VERSION);
+    try {
+      h.Add(ReadFileBytes("/proc/self/exe"));
+    } catch (const std::exception&) {
+      h.Add(VETRA_VERSION);
+    }
     return h.Hex();
   }();
   return hash;
@@ -107,7 +108,7 @@ void CBuild::SaveRecord() const {
   std::ostringstream out;
   for (const auto& [name, key] : record) out << name << ' ' << key << '\n';
   std::string text = out.str();
-  WriteFileBytes(work / RECORD_FILE, std::vector<uint8_t>(text.begin(), text.end()));
+  WriteFileBytes(work / RECORD_FILE, std::span(reinterpret_cast<const uint8_t*>(text.data()), text.size()));
 }
 
 fs::path CBuild::Source(const ManifestEntry& e) const {
@@ -159,7 +160,9 @@ bool CBuild::CompilePages() {
   for (const ManifestEntry& e : manifest.entries) {
     if (e.kind != ManifestEntry::PICTURE) continue;
     std::vector<uint8_t> head;
-    if (ReadFileBytes(work / e.name, head) && head.size() >= 4) {
+    std::error_code ec;
+    if (fs::is_regular_file(work / e.name, ec)) head = ReadFileBytes(work / e.name);
+    if (head.size() >= 4) {
       int w = head[0] | (head[1] << 8), h = head[2] | (head[3] << 8);
       sizes[e.name] = {w, h};
       sizeText += e.name + "=" + std::to_string(w) + "x" + std::to_string(h) + " ";
@@ -190,8 +193,7 @@ bool CBuild::CompilePages() {
                           .Hex();
     try {
       Step(e, key, {work / e.name}, [&] {
-        std::vector<uint8_t> text;
-        ReadFileBytes(source, text);
+        std::vector<uint8_t> text = ReadFileBytes(source);
         PageOptions po;
         po.codePage = manifest.codePage;
         po.fonts = &fonts;
@@ -212,7 +214,7 @@ bool CBuild::CompilePages() {
           for (const Diagnostic& d : r.errors) err << FormatDiagnostic(source.string(), d) << '\n';
           throw std::runtime_error(std::to_string(r.errors.size()) + " error(s) in the page source");
         }
-        if (!WriteFileBytes(work / e.name, WriteTda(r.file))) throw std::runtime_error("cannot be written");
+        WriteFileBytes(work / e.name, WriteTda(r.file));
       });
     } catch (const std::exception& x) {
       err << x.what() << '\n';
@@ -283,9 +285,7 @@ int CBuild::Run() {
           fs::path source = Source(e);
           std::string key = CHash().Add(ToolHash()).Add("copy").AddFile(source).Hex();
           Step(e, key, {work / e.name}, [&] {
-            std::vector<uint8_t> bytes;
-            if (!ReadFileBytes(source, bytes)) throw std::runtime_error("cannot be read");
-            if (!WriteFileBytes(work / e.name, bytes)) throw std::runtime_error("cannot be written");
+            WriteFileBytes(work / e.name, ReadFileBytes(source));
           });
           break;
         }

@@ -28,7 +28,3 @@ class CFontSet {
  private:
   std::array<std::vector<uint8_t>, FONT_COUNT> widths;
 };
-
-// Reads a whole file; false when it cannot be read.
-bool ReadFileBytes(const std::filesystem::path& path, std::vector<uint8_t>& out);
-bool WriteFileBytes(const std::filesystem::path& path, const std::vector<uint8_t>& bytes);

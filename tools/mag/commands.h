@@ -11,9 +11,15 @@
 void AddPackCommand(CLI::App& app);
 void AddLsCommand(CLI::App& app);
 void AddUnpackCommand(CLI::App& app);
+void AddPageCommand(CLI::App& app);
+void AddCheckCommand(CLI::App& app);
+void AddBuildCommand(CLI::App& app);
 
 inline constexpr void (*kCommands[])(CLI::App&) = {
     AddPackCommand,
     AddLsCommand,
     AddUnpackCommand,
+    AddPageCommand,
+    AddCheckCommand,
+    AddBuildCommand,
 };
