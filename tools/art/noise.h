@@ -1,0 +1,27 @@
+// Seeded randomness for the pictures: a small generator and smooth 2-D noise, both
+// fixed by their seeds, so that every run draws the same pictures.
+#pragma once
+
+#include <cstdint>
+
+namespace vetra::art {
+
+class Random {
+ public:
+  explicit Random(uint64_t seed) : state_(seed) {}
+  uint64_t Next();
+  // Uniform in [0, 1).
+  float Unit();
+  // Uniform in [lo, hi).
+  float Range(float lo, float hi) { return lo + (hi - lo) * Unit(); }
+
+ private:
+  uint64_t state_;
+};
+
+// Value noise in [0, 1] with smooth steps between lattice points.
+float Noise2(float x, float y, uint32_t seed);
+// Several octaves of Noise2, in [0, 1].
+float Fbm(float x, float y, uint32_t seed, int octaves = 5);
+
+}  // namespace vetra::art

@@ -1,0 +1,323 @@
+// The reader's panel: chrome header with five buttons and the editors' tab, the
+// title and page-number strips, the paper reading area and the footer; and the
+// pictures laid over it: the lit buttons and the exit prompt.
+#include <cmath>
+#include <string>
+
+#include "noise.h"
+#include "palette.h"
+#include "pictures.h"
+#include "shapes.h"
+
+namespace vetra::art {
+
+namespace {
+
+constexpr int kW = 640, kH = 480;
+constexpr int kHeaderEnd = 72;    // last chrome row above the reading area
+constexpr int kReadTop = 75;      // the page sprite's first row
+constexpr int kReadBottom = 394;  // its last row
+constexpr int kFooterTop = 395;
+
+enum class Icon { None, Notes, Question, Lines, Arrow, Power };
+
+// A button: its face fills the reader's clickable area (inclusive pixel bounds);
+// its label plate starts one pixel inside the highlight's corner, so that the
+// highlight picture (which starts at that corner) holds all that lights up.
+struct Button {
+  const char* label;
+  const char* picture;  // highlight picture, or nullptr for none
+  int l, t, r, b;       // face, inclusive
+  int hx, hy;           // highlight position on the screen
+  Icon icon;
+};
+
+const Button kMusic{"MUSIC", "s_msx.png", 21, 11, 92, 37, 35, 21, Icon::Notes};
+const Button kHelp{"HELP", "s_help.png", 120, 18, 183, 40, 127, 25, Icon::Question};
+const Button kMenu{"MENU", "s_menu.png", 315, 15, 401, 40, 326, 26, Icon::Lines};
+// Back and exit meet at column 503, which belongs to neither; it stays a seam.
+const Button kBack{"BACK", "s_back.png", 417, 6, 502, 39, 435, 15, Icon::Arrow};
+const Button kExit{"EXIT", nullptr, 504, 2, 600, 39, 0, 0, Icon::Power};
+
+// The exit prompt picture's place and size.
+constexpr int kPromptX = 542, kPromptY = 28, kPromptW = kW - kPromptX, kPromptH = 16;
+
+Box FaceBox(const Button& b) { return Pixels(b.l, b.t, b.r, b.b); }
+
+Box PlateBox(const Button& b) {
+  if (!b.picture) return Box{521, 6, 597, 34};
+  return Box{static_cast<float>(b.hx + 1), static_cast<float>(b.hy + 1),
+             static_cast<float>(b.r + 1 - 3), static_cast<float>(b.b + 1) - 2.5f};
+}
+
+const TextStyle kLabelStyle{Face::SansBold, 10, 0.6f};
+
+void DrawIcon(Canvas& c, Typesetter& type, Icon icon, float cx, float cy, Rgb col) {
+  switch (icon) {
+    case Icon::None:
+      break;
+    case Icon::Notes: {
+      // Two beamed eighth notes.
+      c.Fill(EllipseMask(cx - 3.2f, cy + 3.6f, 2.4f, 1.8f), col);
+      c.Fill(EllipseMask(cx + 3.4f, cy + 2.6f, 2.4f, 1.8f), col);
+      c.Fill(LineMask(cx - 1.2f, cy + 3.4f, cx - 1.2f, cy - 4.6f, 1.2f), col);
+      c.Fill(LineMask(cx + 5.4f, cy + 2.4f, cx + 5.4f, cy - 5.6f, 1.2f), col);
+      c.Fill(PolygonMask({{cx - 1.8f, cy - 5.2f}, {cx + 6.0f, cy - 6.4f}, {cx + 6.0f, cy - 4.2f},
+                          {cx - 1.8f, cy - 3.0f}}),
+             col);
+      break;
+    }
+    case Icon::Question: {
+      c.Fill(RingMask(cx, cy, 5.0f, 1.4f), col);
+      type.Draw(c, TextStyle{Face::SansBold, 9}, "?", cx + 0.5f, cy + 3.5f, col, Align::Center);
+      break;
+    }
+    case Icon::Lines:
+      for (int i = -1; i <= 1; ++i)
+        c.Fill(LineMask(cx - 3.5f, cy + 3.5f * i, cx + 3.5f, cy + 3.5f * i, 1.6f), col);
+      break;
+    case Icon::Arrow:
+      c.Fill(PolygonMask({{cx - 5.5f, cy}, {cx - 0.5f, cy - 5.0f}, {cx - 0.5f, cy - 2.0f},
+                          {cx + 5.0f, cy - 2.0f}, {cx + 5.0f, cy + 2.0f}, {cx - 0.5f, cy + 2.0f},
+                          {cx - 0.5f, cy + 5.0f}}),
+             col);
+      break;
+    case Icon::Power: {
+      // A ring open at the top with a bar through the gap.
+      const Mask ring = RingMask(cx, cy + 0.5f, 5.0f, 1.6f);
+      const Mask gap = PolygonMask({{cx - 2.6f, cy - 7}, {cx + 2.6f, cy - 7}, {cx, cy + 0.5f}});
+      c.Fill(Mask::Subtract(ring, gap.Blurred(0.4f)), col);
+      c.Fill(LineMask(cx, cy - 5.5f, cx, cy - 0.5f, 1.6f), col);
+      break;
+    }
+  }
+}
+
+void DrawButton(Canvas& c, Typesetter& type, const Button& btn, bool lit) {
+  const Box face = FaceBox(btn);
+  const float radius = 5;
+  const Mask faceMask = RoundRectMask(face, radius);
+  DropShadow(c, faceMask, 0, 2, 2.0f, pal::Night(), 0.75f);
+  c.Fill(faceMask, Linear(0, face.y0, 0, face.y1,
+                          {{0, Mix(pal::Steel(), pal::SteelHi(), 0.45f)}, {0.5f, pal::Steel()},
+                           {1, Mix(pal::Steel(), pal::Chrome(), 0.45f)}}));
+  Bevel(c, face, radius, 2.5f, Rgb{1, 1, 1}, pal::Night(), 0.55f);
+  c.Fill(RoundRectOutline(face, radius, 1.0f), pal::Night(), 0.85f);
+
+  const Box plate = PlateBox(btn);
+  const Mask plateMask = RoundRectMask(plate, 3);
+  if (lit) {
+    c.Fill(plateMask, Linear(0, plate.y0, 0, plate.y1,
+                             {{0, Lighten(pal::Amber(), 0.45f)}, {0.55f, pal::Amber()},
+                              {1, Mix(pal::Amber(), pal::Ember(), 0.5f)}}));
+    // A warm light from the middle of the plate.
+    const float cx = (plate.x0 + plate.x1) * 0.5f, cy = (plate.y0 + plate.y1) * 0.5f;
+    c.Fill(plateMask, Radial(cx, cy, plate.Width() * 0.5f,
+                             {{0, Rgb{1, 0.97f, 0.85f}, 0.55f}, {1, pal::Amber(), 0}},
+                             plate.Height() * 0.6f));
+  } else {
+    c.Fill(plateMask, Linear(0, plate.y0, 0, plate.y1,
+                             {{0, Mix(pal::Night(), pal::Chrome(), 0.3f)}, {1, pal::Chrome()}}));
+  }
+  Bevel(c, plate, 3, 1.5f, Rgb{1, 1, 1}, pal::Night(), lit ? 0.45f : 0.6f, true);
+
+  // The label (and, where the face has room, the icon) inside the plate.
+  const float cap = type.CapHeight(kLabelStyle);
+  const float px = (plate.x0 + plate.x1) * 0.5f;
+  const float baseline = std::round((plate.y0 + plate.y1) * 0.5f + cap * 0.5f);
+  const Rgb labelCol = lit ? pal::Night() : pal::Label();
+  if (!lit) {
+    const Mask glyphs = type.Render(kLabelStyle, btn.label, px, baseline, Align::Center);
+    c.Fill(glyphs.Shifted(0, 1), pal::Night(), 0.9f);
+  }
+  type.Draw(c, kLabelStyle, btn.label, px, baseline, labelCol, Align::Center);
+
+  // The icon sits on the casing to the plate's left, where it never changes.
+  const float iconX = (face.x0 + plate.x0) * 0.5f + 0.5f;
+  const float iconY = (plate.y0 + plate.y1) * 0.5f;
+  if (plate.x0 - face.x0 >= 11) {
+    DrawIcon(c, type, btn.icon, iconX + 0.5f, iconY + 1.0f, pal::Night());
+    DrawIcon(c, type, btn.icon, iconX, iconY, Lighten(pal::Label(), 0.2f));
+  }
+}
+
+
+void DrawEditorsTab(Canvas& c, Typesetter& type) {
+  // The hot corner: a tab hanging from the top edge.
+  const Box tab{601, -6, 640 + 6, 14};
+  const Mask m = RoundRectMask(tab, 5);
+  DropShadow(c, m, 0, 1, 1.5f, pal::Night(), 0.8f);
+  c.Fill(m, Linear(0, 0, 0, 14, {{0, Lighten(pal::Amber(), 0.2f)}, {1, pal::Amber()}}));
+  Bevel(c, tab, 5, 1.5f, Rgb{1, 1, 1}, pal::Ember(), 0.5f);
+  type.Draw(c, TextStyle{Face::CondensedBold, 8, 0.2f}, "editors", 620, 10, pal::Night(),
+            Align::Center);
+}
+
+void DrawMasthead(Canvas& c, Typesetter& type) {
+  const TextStyle logo{Face::SansBold, 24, 3.5f};
+  const float cx = 249.5f, baseline = 33;
+  const Mask m = type.Render(logo, "VETRA", cx, baseline, Align::Center);
+  Glow(c, m, 5.0f, pal::Ember(), 0.45f);
+  c.Fill(m.Shifted(1, 2), pal::Night(), 0.9f);
+  const float top = baseline - type.CapHeight(logo);
+  c.Fill(m, Linear(0, top, 0, baseline,
+                   {{0, Lighten(pal::Amber(), 0.55f)}, {0.45f, pal::Amber()},
+                    {1, Mix(pal::Amber(), pal::Ember(), 0.7f)}}));
+  // Thin rules either side of the name.
+  const float w = type.Width(logo, "VETRA") * 0.5f;
+  for (int side : {-1, 1}) {
+    const float x0 = cx + side * (w + 5), x1 = cx + side * (w + 13);
+    c.Fill(LineMask(x0, baseline - 6.5f, x1, baseline - 6.5f, 1.0f), pal::Amber(), 0.7f);
+    c.Fill(CircleMask(x1 + side * 3, baseline - 6.5f, 1.4f), pal::Amber(), 0.8f);
+  }
+}
+
+// A sunken paper field; the strip inside it stays flat paper for the reader's text.
+void DrawStripField(Canvas& c, const Box& field) {
+  const Mask m = RoundRectMask(field, 3);
+  c.Fill(m, pal::Paper());
+  Bevel(c, field, 3, 2.0f, Rgb{1, 1, 1}, pal::Night(), 0.8f, true);
+}
+
+void DrawHeader(Canvas& c, Typesetter& type) {
+  // Chrome with a faint brushed grain and a soft light behind the masthead.
+  Canvas chrome(kW, kHeaderEnd + 1);
+  chrome.FillAll(Linear(0, 0, 0, kHeaderEnd,
+                        {{0, pal::ChromeHi()}, {0.55f, pal::Chrome()},
+                         {1, Mix(pal::Chrome(), pal::Night(), 0.5f)}}));
+  chrome.Map([](int x, int y, Rgb col) {
+    const float g = (Fbm(static_cast<float>(x) * 0.01f, static_cast<float>(y) * 0.9f, 7u, 3) - 0.5f) * 0.05f;
+    return Rgb{col.r + g, col.g + g, col.b + g * 1.3f};
+  });
+  c.Draw(chrome, 0, 0);
+  c.Fill(RectMask(Box{0, 0, kW, 44}),
+         Radial(249, 22, 120, {{0, pal::Magenta(), 0.22f}, {1, pal::Magenta(), 0}}, 40));
+  // Hairline highlight on the very top.
+  c.Fill(RectMask(Box{0, 0, kW, 1}), pal::SteelHi(), 0.5f);
+
+  DrawMasthead(c, type);
+
+  // Strips for the title (40..449 x 44..57) and the page number (590..639 x 44..57).
+  // A small page mark before the title.
+  const Box sheet{16, 44, 28, 58};
+  c.Fill(RoundRectMask(sheet.Moved(1, 1), 1.5f), pal::Night(), 0.8f);
+  c.Fill(RoundRectMask(sheet, 1.5f), pal::Paper());
+  for (int i = 0; i < 4; ++i)
+    c.Fill(RectMask(Box{18, 47.0f + i * 2.6f, i == 3 ? 23.0f : 26.0f, 48.0f + i * 2.6f}),
+           pal::Muted(), 0.9f);
+  c.Fill(PolygonMask({{24, 44}, {28, 48}, {24, 48}}), pal::Rule());
+
+  DrawStripField(c, Box{37, 41, 453, 61});
+  DrawStripField(c, Box{586, 41, 646, 61});
+  type.Draw(c, TextStyle{Face::CondensedBold, 8, 1.2f}, "PAGE", 580, 55, pal::SteelHi(),
+            Align::Right);
+
+  // The header's lower edge: an accent rule, then a soft shadow onto the paper.
+  c.Fill(RectMask(Box{0, 66, kW, 68}),
+         Linear(0, 0, kW, 0,
+                {{0, pal::Ember()}, {0.35f, pal::Amber()}, {0.7f, pal::Amber()}, {1, pal::Magenta()}}));
+  c.Fill(RectMask(Box{0, 68, kW, 69}), pal::Night(), 0.6f);
+}
+
+void DrawFooter(Canvas& c, Typesetter& type) {
+  c.Fill(RectMask(Box{0, kFooterTop, kW, kH}),
+         Linear(0, kFooterTop, 0, kH,
+                {{0, pal::Chrome()}, {1, Mix(pal::Chrome(), pal::Night(), 0.7f)}}));
+  c.Fill(RectMask(Box{0, kFooterTop, kW, kFooterTop + 2}),
+         Linear(0, 0, kW, 0,
+                {{0, pal::Magenta()}, {0.3f, pal::Amber()}, {0.65f, pal::Amber()}, {1, pal::Ember()}}));
+  c.Fill(RectMask(Box{0, kFooterTop + 2, kW, kFooterTop + 3}), pal::ChromeHi(), 0.8f);
+
+  // Masthead and tagline.
+  const TextStyle logo{Face::SansBold, 30, 5};
+  const Mask m = type.Render(logo, "VETRA", 24, 444);
+  Glow(c, m, 6, pal::Ember(), 0.35f);
+  c.Fill(m.Shifted(1, 2), pal::Night(), 0.9f);
+  c.Fill(m, Linear(0, 422, 0, 444,
+                   {{0, Lighten(pal::Amber(), 0.5f)}, {0.5f, pal::Amber()},
+                    {1, Mix(pal::Amber(), pal::Ember(), 0.6f)}}));
+  type.Draw(c, TextStyle{Face::SansOblique, 10, 0.3f}, "the magazine that plays its own music",
+            25, 462, Mix(pal::Label(), pal::Steel(), 0.25f));
+  type.Draw(c, TextStyle{Face::Condensed, 8, 1.0f}, "ISSUE 01 \u00B7 WINTER 2026", 616, 474,
+            Mix(pal::SteelHi(), pal::Chrome(), 0.3f), Align::Right);
+
+  // Key hints as small keycaps.
+  struct Hint {
+    const char* key;
+    const char* what;
+  };
+  const Hint rows[2][3] = {{{"F1\u2013F4", "music"}, {"F5", "silence"}, {"\u2190 \u2192", "turn pages"}},
+                           {{"Bksp", "back"}, {"right click", "back"}, {"Esc Esc", "leave"}}};
+  const TextStyle keyStyle{Face::CondensedBold, 9, 0.3f};
+  const TextStyle whatStyle{Face::Condensed, 9, 0.2f};
+  const float colX[3] = {292, 404, 510};
+  for (int r = 0; r < 2; ++r)
+    for (int k = 0; k < 3; ++k) {
+      const Hint& h = rows[r][k];
+      const float x = colX[k], y = 416.0f + r * 26.0f;
+      const float kw = std::ceil(type.Width(keyStyle, h.key)) + 10;
+      const Box cap{x, y, x + kw, y + 16};
+      DropShadow(c, RoundRectMask(cap, 3), 0, 1, 1.2f, pal::Night(), 0.9f);
+      c.Fill(RoundRectMask(cap, 3), Linear(0, cap.y0, 0, cap.y1,
+                                           {{0, pal::SteelHi()}, {1, pal::Steel()}}));
+      Bevel(c, cap, 3, 1.5f, Rgb{1, 1, 1}, pal::Night(), 0.5f);
+      type.Draw(c, keyStyle, h.key, x + kw * 0.5f, y + 11.5f, pal::Label(), Align::Center);
+      type.Draw(c, whatStyle, h.what, x + kw + 6, y + 11.5f, Mix(pal::Label(), pal::Steel(), 0.3f));
+    }
+}
+
+Canvas DrawPanel(Typesetter& type, const Button* lit, bool prompt);
+
+void DrawPrompt(Canvas& c, Typesetter& type) {
+  // A bubble that drops out of the exit button, pointing up at it.
+  const Box bubble{kPromptX + 1.0f, kPromptY + 2.0f, kW - 2.0f, kPromptY + kPromptH - 0.5f};
+  const Mask body = Mask::Union(RoundRectMask(bubble, 4),
+                                PolygonMask({{566, bubble.y0 + 1}, {572, kPromptY - 1.0f}, {578, bubble.y0 + 1}}));
+  DropShadow(c, body, 0, 1, 1.2f, pal::Night(), 0.9f);
+  c.Fill(body, Linear(0, kPromptY, 0, kPromptY + kPromptH,
+                      {{0, Lighten(pal::Ember(), 0.25f)}, {1, Mix(pal::Ember(), pal::Night(), 0.2f)}}));
+  Bevel(c, bubble, 4, 1.5f, Rgb{1, 1, 1}, pal::Night(), 0.45f);
+  type.Draw(c, TextStyle{Face::CondensedBold, 9, 0.2f}, "Again to leave", (bubble.x0 + bubble.x1) * 0.5f,
+            bubble.y1 - 3.5f, Rgb{1, 1, 1}, Align::Center);
+}
+
+Canvas DrawPanel(Typesetter& type, const Button* lit, bool prompt) {
+  Canvas c(kW, kH, pal::Paper());
+  DrawHeader(c, type);
+  for (const Button* b : {&kMusic, &kHelp, &kMenu, &kBack})
+    DrawButton(c, type, *b, b == lit);
+  DrawButton(c, type, kExit, false);
+  DrawEditorsTab(c, type);
+  // The reading area stays flat paper, with a faint shade under the header.
+  c.Fill(RectMask(Box{0, 69, kW, kReadTop + 3}),
+         Linear(0, 69, 0, kReadTop + 3, {{0, pal::Night(), 0.35f}, {1, pal::Night(), 0}}));
+  DrawFooter(c, type);
+  if (prompt) DrawPrompt(c, type);
+  return c;
+}
+
+}  // namespace
+
+Canvas PanelCanvas(Typesetter& type) { return DrawPanel(type, nullptr, false); }
+
+std::vector<Picture> PanelPictures(Typesetter& type) {
+  std::vector<Picture> out;
+  ExportOptions opaque;
+  Canvas panel = DrawPanel(type, nullptr, false);
+  for (const Button* b : {&kHelp, &kMusic, &kMenu, &kBack}) {
+    Canvas lit = DrawPanel(type, b, false);
+    ExportOptions cut = opaque;
+    cut.originX = b->hx;
+    cut.originY = b->hy;
+    out.push_back({b->picture, lit.Crop(b->hx, b->hy, b->r - b->hx + 1, b->b - b->hy + 1), cut});
+  }
+  Canvas withPrompt = DrawPanel(type, nullptr, true);
+  ExportOptions cut = opaque;
+  cut.originX = kPromptX;
+  cut.originY = kPromptY;
+  out.push_back({"s_exit.png", withPrompt.Crop(kPromptX, kPromptY, kPromptW, kPromptH), cut});
+  out.insert(out.begin(), Picture{"s_panel.png", std::move(panel), opaque});
+  return out;
+}
+
+}  // namespace vetra::art

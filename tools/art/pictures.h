@@ -1,0 +1,44 @@
+// The sample magazine's pictures: what each one is called and how it is drawn.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "canvas.h"
+#include "export.h"
+#include "text.h"
+
+namespace vetra::art {
+
+struct Picture {
+  std::string name;  // file name in 8.3 form, ".png"
+  Canvas canvas;
+  ExportOptions options;
+};
+
+// The panel, its four button highlights and the exit prompt.
+std::vector<Picture> PanelPictures(Typesetter& type);
+// The three pointer shapes.
+std::vector<Picture> PointerPictures();
+// The intro and outro covers.
+std::vector<Picture> CoverPictures(Typesetter& type);
+// The panel and the intro cover as drawn, for the pictures that show them small.
+Canvas PanelCanvas(Typesetter& type);
+Canvas IntroCoverCanvas(Typesetter& type);
+
+// Illustrations for the articles.
+std::vector<Picture> ArticlePictures(Typesetter& type);
+
+struct GenerateOptions {
+  std::string outDir;
+  std::string fontDir;       // empty: the standard DejaVu folder
+  std::string paletteFile;   // empty: no palette file
+  std::vector<std::string> only;  // empty: every picture
+};
+
+// Draws the pictures and writes them as PNG files into outDir; the names written
+// are added to written. Returns false with a message when fonts or files fail.
+bool GenerateAll(const GenerateOptions& options, std::vector<std::string>* written,
+                 std::string* error);
+
+}  // namespace vetra::art

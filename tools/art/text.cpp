@@ -1,0 +1,217 @@
+#include "text.h"
+
+#include <ft2build.h>
+#include FT_FREETYPE_H
+
+#include <cmath>
+#include <vector>
+
+namespace vetra::art {
+
+namespace {
+
+const char* FileOf(Face f) {
+  switch (f) {
+    case Face::Sans: return "DejaVuSans.ttf";
+    case Face::SansBold: return "DejaVuSans-Bold.ttf";
+    case Face::SansOblique: return "DejaVuSans-Oblique.ttf";
+    case Face::SansBoldOblique: return "DejaVuSans-BoldOblique.ttf";
+    case Face::Condensed: return "DejaVuSansCondensed.ttf";
+    case Face::CondensedBold: return "DejaVuSansCondensed-Bold.ttf";
+    case Face::Mono: return "DejaVuSansMono.ttf";
+    case Face::MonoBold: return "DejaVuSansMono-Bold.ttf";
+    case Face::Serif: return "DejaVuSerif.ttf";
+    case Face::SerifBold: return "DejaVuSerif-Bold.ttf";
+    case Face::SerifItalic: return "DejaVuSerif-Italic.ttf";
+  }
+  return "DejaVuSans.ttf";
+}
+
+constexpr Face kAllFaces[] = {Face::Sans,         Face::SansBold,    Face::SansOblique,
+                              Face::SansBoldOblique, Face::Condensed, Face::CondensedBold,
+                              Face::Mono,         Face::MonoBold,    Face::Serif,
+                              Face::SerifBold,    Face::SerifItalic};
+
+// Decodes UTF-8; a broken sequence yields U+FFFD and moves on by one byte.
+std::vector<char32_t> Decode(std::string_view s) {
+  std::vector<char32_t> out;
+  for (size_t i = 0; i < s.size();) {
+    const auto b = static_cast<unsigned char>(s[i]);
+    int n = 0;
+    char32_t cp = 0;
+    if (b < 0x80) { cp = b; n = 1; }
+    else if ((b & 0xE0) == 0xC0) { cp = b & 0x1F; n = 2; }
+    else if ((b & 0xF0) == 0xE0) { cp = b & 0x0F; n = 3; }
+    else if ((b & 0xF8) == 0xF0) { cp = b & 0x07; n = 4; }
+    bool ok = n > 0 && i + static_cast<size_t>(n) <= s.size();
+    for (int k = 1; ok && k < n; ++k) {
+      const auto c = static_cast<unsigned char>(s[i + static_cast<size_t>(k)]);
+      if ((c & 0xC0) != 0x80) ok = false;
+      cp = (cp << 6) | (c & 0x3F);
+    }
+    if (!ok) { out.push_back(0xFFFD); ++i; continue; }
+    out.push_back(cp);
+    i += static_cast<size_t>(n);
+  }
+  return out;
+}
+
+struct Placed {
+  FT_UInt glyph;
+  FT_Pos penX;  // 26.6
+};
+
+}  // namespace
+
+struct Typesetter::Impl {
+  std::string dir;
+  FT_Library lib = nullptr;
+  std::map<Face, FT_Face> faces;
+  std::string error;
+
+  FT_Face Get(Face f) {
+    auto it = faces.find(f);
+    if (it != faces.end()) return it->second;
+    FT_Face face = nullptr;
+    const std::string path = dir + "/" + FileOf(f);
+    if (!lib || FT_New_Face(lib, path.c_str(), 0, &face) != 0) face = nullptr;
+    faces[f] = face;
+    return face;
+  }
+
+  // Small text is set on whole pixels so that its stems stay crisp.
+  static bool WholePixels(const TextStyle& s) { return s.size < 16; }
+
+  std::vector<Placed> Layout(const TextStyle& style, std::string_view utf8, FT_Pos* width) {
+    std::vector<Placed> out;
+    *width = 0;
+    FT_Face face = Get(style.face);
+    if (!face) return out;
+    FT_Set_Char_Size(face, 0, static_cast<FT_F26Dot6>(std::lround(style.size * 64)), 72, 72);
+    FT_Set_Transform(face, nullptr, nullptr);
+    const FT_Pos track = static_cast<FT_Pos>(std::lround(style.tracking * 64));
+    FT_Pos pen = 0;
+    FT_UInt prev = 0;
+    const auto cps = Decode(utf8);
+    for (size_t i = 0; i < cps.size(); ++i) {
+      const FT_UInt g = FT_Get_Char_Index(face, static_cast<FT_ULong>(cps[i]));
+      if (prev && g && FT_HAS_KERNING(face)) {
+        FT_Vector k{};
+        if (FT_Get_Kerning(face, prev, g, FT_KERNING_UNFITTED, &k) == 0) pen += k.x;
+      }
+      if (FT_Load_Glyph(face, g, FT_LOAD_TARGET_LIGHT) != 0) continue;
+      if (WholePixels(style)) pen = (pen + 32) & ~static_cast<FT_Pos>(63);
+      out.push_back({g, pen});
+      FT_Pos adv = WholePixels(style) ? face->glyph->advance.x
+                                      : static_cast<FT_Pos>(face->glyph->linearHoriAdvance >> 10);
+      pen += adv;
+      if (i + 1 < cps.size()) pen += track;
+      prev = g;
+    }
+    *width = pen;
+    return out;
+  }
+};
+
+Typesetter::Typesetter(std::string fontDir) : impl_(std::make_unique<Impl>()) {
+  impl_->dir = fontDir.empty() ? std::string(kStandardFontDir) : std::move(fontDir);
+  if (FT_Init_FreeType(&impl_->lib) != 0) {
+    impl_->lib = nullptr;
+    impl_->error = "FreeType could not be started";
+  }
+}
+
+Typesetter::~Typesetter() {
+  for (auto& [f, face] : impl_->faces)
+    if (face) FT_Done_Face(face);
+  if (impl_->lib) FT_Done_FreeType(impl_->lib);
+}
+
+bool Typesetter::Ready(std::string* message) const {
+  if (!impl_->lib) {
+    if (message) *message = impl_->error;
+    return false;
+  }
+  for (Face f : kAllFaces)
+    if (!impl_->Get(f)) {
+      if (message) *message = "cannot open " + impl_->dir + "/" + FileOf(f);
+      return false;
+    }
+  return true;
+}
+
+float Typesetter::Width(const TextStyle& style, std::string_view utf8) {
+  FT_Pos w = 0;
+  impl_->Layout(style, utf8, &w);
+  return static_cast<float>(w) / 64.0f;
+}
+
+float Typesetter::CapHeight(const TextStyle& style) {
+  FT_Face face = impl_->Get(style.face);
+  if (!face) return style.size * 0.73f;
+  FT_Set_Char_Size(face, 0, static_cast<FT_F26Dot6>(std::lround(style.size * 64)), 72, 72);
+  FT_Set_Transform(face, nullptr, nullptr);
+  if (FT_Load_Char(face, 'H', FT_LOAD_TARGET_LIGHT) != 0) return style.size * 0.73f;
+  return static_cast<float>(face->glyph->metrics.horiBearingY) / 64.0f;
+}
+
+Mask Typesetter::Render(const TextStyle& style, std::string_view utf8, float x, float y,
+                        Align align) {
+  FT_Pos width = 0;
+  const auto placed = impl_->Layout(style, utf8, &width);
+  FT_Face face = impl_->Get(style.face);
+  if (!face || placed.empty()) return Mask();
+  float left = x;
+  if (align == Align::Center) left = x - static_cast<float>(width) / 128.0f;
+  if (align == Align::Right) left = x - static_cast<float>(width) / 64.0f;
+  if (Impl::WholePixels(style)) left = std::round(left);
+  const float baseline = std::round(y);
+
+  struct Bitmap {
+    int x, y, w, h;
+    std::vector<unsigned char> cov;
+  };
+  std::vector<Bitmap> bitmaps;
+  const FT_Pos origin = static_cast<FT_Pos>(std::lround(left * 64));
+  for (const Placed& p : placed) {
+    const FT_Pos pos = origin + p.penX;
+    const FT_Pos whole = pos & ~static_cast<FT_Pos>(63);
+    FT_Vector delta{pos - whole, 0};
+    FT_Set_Transform(face, nullptr, &delta);
+    if (FT_Load_Glyph(face, p.glyph, FT_LOAD_TARGET_LIGHT | FT_LOAD_RENDER) != 0) continue;
+    const FT_Bitmap& bm = face->glyph->bitmap;
+    if (bm.pixel_mode != FT_PIXEL_MODE_GRAY || bm.width == 0 || bm.rows == 0) continue;
+    Bitmap b;
+    b.x = static_cast<int>(whole / 64) + face->glyph->bitmap_left;
+    b.y = static_cast<int>(baseline) - face->glyph->bitmap_top;
+    b.w = static_cast<int>(bm.width);
+    b.h = static_cast<int>(bm.rows);
+    b.cov.resize(static_cast<size_t>(b.w) * b.h);
+    for (int r = 0; r < b.h; ++r)
+      for (int c = 0; c < b.w; ++c)
+        b.cov[static_cast<size_t>(r) * b.w + c] = bm.buffer[r * bm.pitch + c];
+    bitmaps.push_back(std::move(b));
+  }
+  FT_Set_Transform(face, nullptr, nullptr);
+  if (bitmaps.empty()) return Mask();
+  int x0 = bitmaps[0].x, y0 = bitmaps[0].y, x1 = x0, y1 = y0;
+  for (const Bitmap& b : bitmaps) {
+    x0 = std::min(x0, b.x); y0 = std::min(y0, b.y);
+    x1 = std::max(x1, b.x + b.w); y1 = std::max(y1, b.y + b.h);
+  }
+  Mask m(x0, y0, x1 - x0, y1 - y0);
+  for (const Bitmap& b : bitmaps)
+    for (int r = 0; r < b.h; ++r)
+      for (int c = 0; c < b.w; ++c) {
+        float& v = m.Ref(b.x + c, b.y + r);
+        v = std::min(1.0f, v + b.cov[static_cast<size_t>(r) * b.w + c] / 255.0f);
+      }
+  return m;
+}
+
+void Typesetter::Draw(Canvas& c, const TextStyle& style, std::string_view utf8, float x, float y,
+                      const Paint& paint, Align align) {
+  c.Fill(Render(style, utf8, x, y, align), paint);
+}
+
+}  // namespace vetra::art
