@@ -233,7 +233,7 @@ TEST(PageCompiler, RefusesWhatTheReaderCannotShowWithTheLine) {
     int line;
     std::string message;
   } cases[] = {
-      {"@title Ok\n" + lines25, CodePage::LATIN1, 26, "more than 24 lines"},
+      {"@title Ok\n" + lines25, CodePage::LATIN1, 26, "49 lines, 25 more than the 24 a page shows"},
       {"text\n@code\n" + std::string(90, 'x') + "\n@end\n", CodePage::LATIN1, 3, "column"},
       {links41, CodePage::LATIN1, 41, "more than 40 links"},
       {pages1000, CodePage::LATIN1, 1000, "999 pages"},

@@ -471,6 +471,7 @@ void CPageCompiler::Directive(std::string_view text, int line) {
     page.line = line;
     if (!args.empty()) page.label = std::string(args[0]);
     marginLeft = marginRight = 0;
+    center = false;
     if (pages.size() == size_t(MAX_PAGES) + 1) {
       Error(line, "this is page 1000; a page file holds at most 999 pages");
     }
@@ -700,6 +701,17 @@ PageResult CPageCompiler::Run(std::string_view source) {
       } else {
         Directive(text, line);
       }
+      continue;
+    }
+    // A line with a tab is a row of its own, such as a key and its meaning:
+    // it is not joined to the lines around it.
+    if (raw.find('\t') != std::string_view::npos) {
+      FlushParagraph();
+      std::string_view row = raw;
+      while (!row.empty() && row.front() == ' ') row.remove_prefix(1);
+      while (!row.empty() && (row.back() == ' ' || row.back() == '\t')) row.remove_suffix(1);
+      paragraph.push_back(SourcePiece{row, line});
+      FlushParagraph();
       continue;
     }
     // A list item: "- ", "· " or "12. " opens a paragraph of its own.

@@ -54,7 +54,7 @@ std::vector<LayoutLine> WrapBlock(const std::vector<InlineChar>& chars, const Bl
   int sourceLine = 0;
   bool hasWord = false;
   int hang = style.hang;
-  bool pendingTab = false;
+  int pendingTab = -1;  // where the next word goes after tabs, -1 when none
   const InlineChar* pendingSpace = nullptr;
 
   auto nextTab = [&](int from) {
@@ -81,7 +81,7 @@ std::vector<LayoutLine> WrapBlock(const std::vector<InlineChar>& chars, const Bl
     items.clear();
     start = x = hang;
     hasWord = false;
-    pendingTab = false;
+    pendingTab = -1;
     pendingSpace = nullptr;
   };
 
@@ -92,7 +92,7 @@ std::vector<LayoutLine> WrapBlock(const std::vector<InlineChar>& chars, const Bl
         break;
       case InlineChar::TAB:
         if (sourceLine == 0) sourceLine = token.separator.line;
-        pendingTab = true;
+        pendingTab = nextTab(pendingTab >= 0 ? pendingTab : x);
         pendingSpace = nullptr;
         break;
       case InlineChar::BREAK:
@@ -111,8 +111,8 @@ std::vector<LayoutLine> WrapBlock(const std::vector<InlineChar>& chars, const Bl
           return at + w <= width && style.areaLeft + at + w - lastAdvance + GLYPH_WIDTH <= PAGE_WIDTH;
         };
         int at = x;
-        if (pendingTab) {
-          at = nextTab(x);
+        if (pendingTab >= 0) {
+          at = pendingTab;
         } else if (pendingSpace != nullptr && hasWord) {
           at = x + Advance(fonts, pendingSpace->font, 0x20);
         }
@@ -120,7 +120,7 @@ std::vector<LayoutLine> WrapBlock(const std::vector<InlineChar>& chars, const Bl
           finish(false);
           sourceLine = 0;
           at = x;
-        } else if (pendingTab) {
+        } else if (pendingTab >= 0) {
           if (items.empty()) start = at;
           else items.push_back(Pending{LayoutItem{LayoutItem::FILL, 0x20, 1, -1, 0}, at});
           if (hasWord) hang = std::max(hang, at);
@@ -135,7 +135,7 @@ std::vector<LayoutLine> WrapBlock(const std::vector<InlineChar>& chars, const Bl
         }
         x = at + w;
         hasWord = true;
-        pendingTab = false;
+        pendingTab = -1;
         pendingSpace = nullptr;
         break;
       }
@@ -220,9 +220,10 @@ PageText EncodeLines(const std::vector<LayoutLine>& input, const CFontSet& fonts
     const LayoutLine& line = input[i];
     if (i > 0) out.text.push_back(TEXT_BREAK);
     if (i == size_t(MAX_LINES)) {
-      errors.push_back({line.sourceLine, "the page has more than " + std::to_string(MAX_LINES) +
-                                             " lines (this is line " + std::to_string(i + 1) +
-                                             "); start a new page with @page"});
+      errors.push_back({line.sourceLine, "the page has " + std::to_string(used) + " lines, " +
+                                             std::to_string(used - MAX_LINES) +
+                                             " more than the 24 a page shows (line 25 starts here); "
+                                             "shorten it or start a new page with @page"});
     }
     std::vector<Placed> placed;
     int pen = PAGE_TEXT_LEFT;
