@@ -1,9 +1,11 @@
 #include "machine/headless_host.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "machine/machine.h"
 #include "machine/text_screen.h"
+#include "machine/vbe_bios.h"
 
 void HeadlessHost::SleepUntil(uint64_t us) {
   if (us > now) now = us;
@@ -14,7 +16,41 @@ void HeadlessHost::Pump() { RunDue(); }
 
 void HeadlessHost::Retrace() {
   ++retraces;
+  if (machine != nullptr && machine->Vbe().GraphicsMode()) {
+    ++framesShown;
+    if (keepFrames > 0) {
+      // Reuse the oldest picture's storage once the window is full.
+      Frame frame;
+      if (frames.size() >= keepFrames) {
+        frame = std::move(frames.front());
+        frames.pop_front();
+      }
+      while (frames.size() >= keepFrames) frames.pop_front();
+      Capture(frame);
+      frame.retrace = retraces;
+      frames.push_back(std::move(frame));
+    }
+  }
   RunDue();
+}
+
+HeadlessHost::Frame HeadlessHost::CurrentFrame() {
+  Frame frame;
+  Capture(frame);
+  return frame;
+}
+
+void HeadlessHost::Capture(Frame& into) {
+  DisplayFrame f = machine != nullptr ? machine->Vbe().Frame() : DisplayFrame{};
+  into.retrace = 0;
+  into.width = f.pixels != nullptr ? f.width : 0;
+  into.height = f.pixels != nullptr ? f.height : 0;
+  into.bitsPerPixel = f.pixels != nullptr ? f.bitsPerPixel : 0;
+  size_t row = size_t(into.width) * into.BytesPerPixel();
+  into.bytes.resize(row * into.height);
+  for (int y = 0; y < into.height; ++y) {
+    std::memcpy(into.bytes.data() + row * y, f.pixels + size_t(f.pitch) * y, row);
+  }
 }
 
 void HeadlessHost::At(uint64_t us, Action action) {

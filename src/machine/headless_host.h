@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <string>
 #include <vector>
@@ -13,6 +14,22 @@
 class HeadlessHost : public Host {
  public:
   using Action = std::function<void(Machine&, HeadlessHost&)>;
+
+  // A picture of the frame buffer: rows packed, width x bytes per pixel each.
+  struct Frame {
+    uint64_t retrace = 0;  // the retrace it was shown at (0: read directly)
+    int width = 0;
+    int height = 0;
+    int bitsPerPixel = 0;
+    std::vector<uint8_t> bytes;
+
+    int BytesPerPixel() const { return (bitsPerPixel + 7) / 8; }
+    // The 16-bit pixel at (x, y) of a 15- or 16-bit frame.
+    uint16_t Pixel16(int x, int y) const {
+      size_t at = (size_t(y) * width + x) * 2;
+      return uint16_t(bytes[at] | (bytes[at + 1] << 8));
+    }
+  };
 
   uint64_t Microseconds() override { return now; }
   void SleepUntil(uint64_t us) override;
@@ -45,6 +62,9 @@ class HeadlessHost : public Host {
   void At(uint64_t us, Action action);
   void AtRetrace(uint64_t retrace, Action action);
 
+  // The frame buffer as it is now; an empty frame in text mode.
+  Frame CurrentFrame();
+
   // Settings of the scripted world.
   uint64_t refreshPeriodUs = 16667;
   bool hasPointer = true;
@@ -52,6 +72,8 @@ class HeadlessHost : public Host {
   std::string displayFailure = "no display";
   PointerState pointer;
   std::vector<ButtonChange> buttonChanges;  // not yet taken by the machine
+  // How many of the latest frames shown at retraces are kept (0: none).
+  size_t keepFrames = 4;
 
   // What the program did.
   uint64_t now = 0;
@@ -64,6 +86,8 @@ class HeadlessHost : public Host {
   bool textScreenShown = false;
   std::vector<uint8_t> textCells;  // 4000 bytes once shown
   std::string textScreen;          // plain rendering once shown
+  uint64_t framesShown = 0;        // retraces that found a graphics mode
+  std::deque<Frame> frames;        // the latest keepFrames of them, oldest first
 
  private:
   struct Timed {
@@ -72,5 +96,6 @@ class HeadlessHost : public Host {
     Action action;
   };
   void RunDue();
+  void Capture(Frame& into);
   std::vector<Timed> script;
 };

@@ -9,6 +9,17 @@
 
 class Machine;
 
+// What a graphics mode shows: `height` rows of `width` pixels, `pitch` bytes
+// apart, `bitsPerPixel` 15 (5:5:5), 16 (5:6:5), 24 or 32 (8:8:8). Pixels is
+// null while the text mode is in force.
+struct DisplayFrame {
+  int width = 0;
+  int height = 0;
+  int bitsPerPixel = 0;
+  int pitch = 0;
+  const uint8_t* pixels = nullptr;
+};
+
 struct PointerState {
   int x = 0;        // position on the 640 x 480 screen
   int y = 0;
@@ -36,7 +47,8 @@ class Host {
   virtual void Pump() {}
   // Length of one display refresh, in microseconds.
   virtual uint64_t RefreshPeriodUs() { return 16667; }
-  // The start of a vertical retrace: the moment a host shows the frame buffer.
+  // The start of a vertical retrace: the moment a host shows the frame buffer
+  // (the machine's Vbe().Frame()).
   virtual void Retrace() {}
 
   // Graphics mode: the display opens when a graphics mode is set and closes

@@ -16,10 +16,12 @@ Machine::Machine(std::unique_ptr<Host> h)
   host->Attach(this);
   SetInterrupt(0x33, [this](CpuRegs& r) { mouse->Interrupt(r); });
   current = this;
+  vbe = std::make_unique<VbeBios>(*this);
 }
 
 Machine::~Machine() {
   PowerOff();
+  vbe.reset();
   if (current == this) current = nullptr;
 }
 

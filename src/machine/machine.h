@@ -17,6 +17,7 @@
 #include "machine/mouse_driver.h"
 
 #include "machine/cpu_regs.h"
+#include "machine/vbe_bios.h"
 
 // Thrown by EndProcess; Run catches it and answers its status.
 struct ProcessEnd {
@@ -65,6 +66,8 @@ class Machine {
   uint8_t* FlatPtr(uint32_t linear, uint32_t size);
 
   // Devices.
+  // The graphics adapter's BIOS on INT 10h.
+  VbeBios& Vbe() { return *vbe; }
   void SetInterrupt(uint8_t number, InterruptHandler handler);
   // Runs the device registered for `number`; with none, the registers stay.
   void Interrupt(uint8_t number, CpuRegs& regs);
@@ -142,4 +145,6 @@ class Machine {
   bool leaveRequested = false;
   bool poweredOff = false;
   DosFiles files;
+  // Devices last: they register with the parts above and leave before them.
+  std::unique_ptr<VbeBios> vbe;
 };

@@ -9,7 +9,9 @@
 #include <thread>
 
 #include "machine/machine.h"
+#include "machine/sdl_display.h"
 #include "machine/text_screen.h"
+#include "machine/vbe_bios.h"
 
 namespace {
 
@@ -24,13 +26,13 @@ uint64_t SteadyMicros() {
 
 }  // namespace
 
-SdlHost::SdlHost() : start(SteadyMicros()) {
+SdlHost::SdlHost() : start(SteadyMicros()), display(std::make_unique<SdlDisplay>()) {
   std::signal(SIGINT, OnSignal);
   std::signal(SIGTERM, OnSignal);
 }
 
 SdlHost::~SdlHost() {
-  CloseDisplay();
+  display.reset();
   if (videoStarted) SDL_QuitSubSystem(SDL_INIT_VIDEO);
   SDL_Quit();
 }
@@ -49,36 +51,53 @@ void SdlHost::SleepUntil(uint64_t us) {
 
 void SdlHost::Pump() {
   if (signalled && machine != nullptr) machine->RequestLeave();
-  if (window == nullptr) return;
+  if (!display->IsOpen()) return;
   SDL_Event e;
   while (SDL_PollEvent(&e)) {
+    if (display->HandleEvent(e)) continue;
     if (e.type == SDL_QUIT && machine != nullptr) machine->RequestLeave();
     if (machine != nullptr) input.Handle(e, *machine);
   }
+  ShowFrame(false);
+}
+
+uint64_t SdlHost::RefreshPeriodUs() {
+  return display->IsOpen() ? display->RefreshPeriodUs() : Host::RefreshPeriodUs();
+}
+
+void SdlHost::Retrace() { ShowFrame(true); }
+
+void SdlHost::ShowFrame(bool retrace) {
+  if (!display->IsOpen() || machine == nullptr) return;
+  // A program that waits for no retrace (a cover between its frames) still
+  // has its changes shown, once a refresh.
+  uint64_t now = Microseconds();
+  if (!retrace && now - lastShownUs < display->RefreshPeriodUs()) return;
+  lastShownUs = now;
+  display->Show(machine->Vbe().Frame());
 }
 
 bool SdlHost::OpenDisplay(int width, int height, std::string& why) {
-  if (window != nullptr) return true;
   if (!videoStarted) {
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
       why = SDL_GetError();
       return false;
     }
+    // With no window system SDL falls back to drivers that show nothing;
+    // those serve only when asked for by name.
+    std::string driver = SDL_GetCurrentVideoDriver() != nullptr ? SDL_GetCurrentVideoDriver() : "";
+    const char* asked = SDL_getenv("SDL_VIDEODRIVER");
+    if ((driver == "offscreen" || driver == "dummy") && (asked == nullptr || driver != asked)) {
+      SDL_QuitSubSystem(SDL_INIT_VIDEO);
+      why = "no window system to show a window on (is DISPLAY or WAYLAND_DISPLAY set?)";
+      return false;
+    }
     videoStarted = true;
   }
-  window = SDL_CreateWindow("Vetra", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height,
-                            SDL_WINDOW_RESIZABLE);
-  if (window == nullptr) {
-    why = SDL_GetError();
-    return false;
-  }
-  return true;
+  return display->Open(width, height, why);
 }
 
-void SdlHost::CloseDisplay() {
-  if (window != nullptr) SDL_DestroyWindow(window);
-  window = nullptr;
-}
+void SdlHost::CloseDisplay() { display->Close(); }
 
 void SdlHost::WriteStdout(std::string_view utf8) {
   std::fwrite(utf8.data(), 1, utf8.size(), stdout);

@@ -3,12 +3,13 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 
 #include "machine/host.h"
 #include "machine/sdl_input.h"
 
-struct SDL_Window;
+class SdlDisplay;
 
 class SdlHost : public Host {
  public:
@@ -18,6 +19,8 @@ class SdlHost : public Host {
   uint64_t Microseconds() override;
   void SleepUntil(uint64_t us) override;
   void Pump() override;
+  uint64_t RefreshPeriodUs() override;
+  void Retrace() override;
 
   bool OpenDisplay(int width, int height, std::string& why) override;
   void CloseDisplay() override;
@@ -32,8 +35,12 @@ class SdlHost : public Host {
   void ShowTextScreen(const uint8_t* cells) override;
 
  private:
+  // Shows the frame buffer if it changed, at most once a refresh.
+  void ShowFrame(bool retrace);
+
   uint64_t start;
   bool videoStarted = false;
-  SDL_Window* window = nullptr;
+  std::unique_ptr<SdlDisplay> display;
+  uint64_t lastShownUs = 0;
   SdlInput input;
 };

@@ -6,6 +6,7 @@
 
 #include "machine/cp437.h"
 #include "machine/machine.h"
+#include "machine/screen_fit.h"
 
 namespace {
 
@@ -166,25 +167,8 @@ void SdlInput::TakeButtonChanges(std::vector<ButtonChange>& out) {
   changes.clear();
 }
 
-namespace {
-
-// The screen's place in the window: its scaled size and its top left corner.
-struct Fit {
-  double scale;
-  double left;
-  double top;
-};
-
-Fit FitScreen(int ww, int wh, int sw, int sh) {
-  double scale = std::min(double(ww) / sw, double(wh) / sh);
-  if (scale <= 0) scale = 1;
-  return {scale, (ww - sw * scale) / 2, (wh - sh * scale) / 2};
-}
-
-}  // namespace
-
 void WindowToScreen(int wx, int wy, int ww, int wh, int sw, int sh, int& x, int& y) {
-  Fit f = FitScreen(ww, wh, sw, sh);
+  ScreenFit f = FitScreenInWindow(ww, wh, sw, sh);
   x = std::clamp(int((wx - f.left) / f.scale), 0, sw - 1);
   y = std::clamp(int((wy - f.top) / f.scale), 0, sh - 1);
   if (wx < f.left) x = 0;
@@ -192,7 +176,7 @@ void WindowToScreen(int wx, int wy, int ww, int wh, int sw, int sh, int& x, int&
 }
 
 void ScreenToWindow(int x, int y, int ww, int wh, int sw, int sh, int& wx, int& wy) {
-  Fit f = FitScreen(ww, wh, sw, sh);
+  ScreenFit f = FitScreenInWindow(ww, wh, sw, sh);
   wx = int(f.left + (x + 0.5) * f.scale);
   wy = int(f.top + (y + 0.5) * f.scale);
 }

@@ -3,11 +3,13 @@
 #include <SDL.h>
 
 #include "machine/mouse_driver.h"
+#include "machine/sdl_display.h"
 #include "machine/sdl_host.h"
 
 PointerState SdlHost::Pointer() {
   PointerState p;
   p.buttons = input.Buttons();
+  SDL_Window* window = display->Window();
   if (input.Parked(p.x, p.y) || window == nullptr) return p;
   int wx = 0, wy = 0, ww = 0, wh = 0;
   SDL_GetMouseState(&wx, &wy);
@@ -18,6 +20,7 @@ PointerState SdlHost::Pointer() {
 
 void SdlHost::WarpPointer(int x, int y) {
   input.Park(x, y);
+  SDL_Window* window = display->Window();
   if (window == nullptr || (SDL_GetWindowFlags(window) & SDL_WINDOW_INPUT_FOCUS) == 0) return;
   int ww = 0, wh = 0, wx = 0, wy = 0;
   SDL_GetWindowSize(window, &ww, &wh);

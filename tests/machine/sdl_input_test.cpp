@@ -109,6 +109,7 @@ TEST(SdlPointer, WindowPositionsMapOntoTheScreen) {
       {160, 0, 1280, 480, 0, 0},        // bars left and right: 320 px each
       {100, 200, 1280, 480, 0, 200},    // on the bar
       {1279, 479, 1280, 480, 639, 479},
+      {190, 65, 1000, 600, 10, 5},  // whole multiples only: shown at 1x from (180, 60)
   };
   for (const Case& c : cases) {
     int x = -1, y = -1;

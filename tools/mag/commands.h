@@ -11,6 +11,9 @@
 void AddPackCommand(CLI::App& app);
 void AddLsCommand(CLI::App& app);
 void AddUnpackCommand(CLI::App& app);
+void AddImageCommand(CLI::App& app);
+void AddFontCommand(CLI::App& app);
+void AddScreenCommand(CLI::App& app);
 void AddPageCommand(CLI::App& app);
 void AddCheckCommand(CLI::App& app);
 void AddBuildCommand(CLI::App& app);
@@ -19,6 +22,9 @@ inline constexpr void (*kCommands[])(CLI::App&) = {
     AddPackCommand,
     AddLsCommand,
     AddUnpackCommand,
+    AddImageCommand,
+    AddFontCommand,
+    AddScreenCommand,
     AddPageCommand,
     AddCheckCommand,
     AddBuildCommand,

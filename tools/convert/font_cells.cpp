@@ -1,0 +1,54 @@
+#include "convert/font_cells.h"
+
+#include "convert/code_page.h"
+
+namespace vetra::convert {
+
+std::array<uint16_t, GLYPH_WIDTH * GLYPH_HEIGHT> ColourGlyph(const GlyphShape& shape,
+                                                            const FontColours& colours) {
+  std::array<uint16_t, GLYPH_WIDTH * GLYPH_HEIGHT> cell{};
+  const Rgb base = colours.background.value_or(colours.paper);
+  uint16_t background = 0;
+  if (colours.background) {
+    const Rgb b = *colours.background;
+    background = AvoidKey(Pack565(b), b.r, b.g, b.b);
+  }
+  for (int y = 0; y < GLYPH_HEIGHT; ++y) {
+    const Rgb ink = Mix(colours.inkTop, colours.inkBottom, float(y) / (GLYPH_HEIGHT - 1));
+    for (int x = 0; x < GLYPH_WIDTH; ++x) {
+      const int a = shape.At(x, y);
+      uint16_t pixel = background;
+      if (a >= colours.threshold && a > 0) {
+        const Rgb c = Mix(base, ink, a / 255.0f);
+        pixel = AvoidKey(Pack565(c), c.r, c.g, c.b);
+      }
+      cell[size_t(y) * GLYPH_WIDTH + x] = pixel;
+    }
+  }
+  return cell;
+}
+
+FontFiles BuildFontFiles(const FontShapes& shapes, const FontColours& colours, int cells) {
+  FontFiles files;
+  files.glyphs.resize(size_t(cells) * GLYPH_BYTES);
+  files.widths.resize(size_t(cells));
+  for (int index = 0; index < cells; ++index) {
+    const GlyphShape& shape = shapes[GlyphCode(index)];
+    const auto cell = ColourGlyph(shape, colours);
+    uint8_t* out = &files.glyphs[size_t(index) * GLYPH_BYTES];
+    for (size_t i = 0; i < cell.size(); ++i) {
+      out[2 * i] = uint8_t(cell[i]);
+      out[2 * i + 1] = uint8_t(cell[i] >> 8);
+    }
+    files.widths[size_t(index)] = uint8_t(shape.advance);
+  }
+  return files;
+}
+
+std::optional<uint16_t> CellPixel(const std::vector<uint8_t>& glyphs, int index, int x, int y) {
+  const size_t at = size_t(index) * GLYPH_BYTES + size_t(y) * GLYPH_WIDTH * 2 + size_t(x) * 2;
+  if (index < 0 || at + 1 >= glyphs.size()) return std::nullopt;
+  return uint16_t(glyphs[at] | (glyphs[at + 1] << 8));
+}
+
+}  // namespace vetra::convert
