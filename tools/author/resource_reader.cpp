@@ -95,3 +95,10 @@ const std::vector<uint8_t>* CResourceReader::Get(const std::string& name) {
   }
   return found->second ? &*found->second : nullptr;
 }
+
+int CResourceReader::Run(const std::function<void(CResource&)>& work) {
+  return machine->Run([&] {
+    work(*store);
+    return 0;
+  });
+}

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -34,6 +35,10 @@ class CResourceReader {
   // The bytes that the reader's Get would hand out, or nothing where the
   // reader would end with status 1.
   const std::vector<uint8_t>* Get(const std::string& name);
+
+  // Runs `work` with the reader's store on the machine, as the reader would:
+  // the status it ends with (1 where a resource is missing), else 0.
+  int Run(const std::function<void(CResource&)>& work);
 
  private:
   std::unique_ptr<Machine> machine;

@@ -17,6 +17,7 @@ void AddScreenCommand(CLI::App& app);
 void AddPageCommand(CLI::App& app);
 void AddCheckCommand(CLI::App& app);
 void AddBuildCommand(CLI::App& app);
+void AddPreviewCommand(CLI::App& app);
 
 inline constexpr void (*kCommands[])(CLI::App&) = {
     AddPackCommand,
@@ -28,4 +29,5 @@ inline constexpr void (*kCommands[])(CLI::App&) = {
     AddPageCommand,
     AddCheckCommand,
     AddBuildCommand,
+    AddPreviewCommand,
 };
