@@ -118,7 +118,7 @@ TEST(Screen, AnsiArtWrapsAndScrolls) {
 // Bytes that end in the middle of a sequence, or sequences of nonsense,
 // leave a screen and never read past the input.
 TEST(Screen, AnsiArtSurvivesBrokenSequences) {
-  for (const std::string art :
+  for (const std::string& art :
        {std::string("\x1b"), std::string("\x1b["), std::string("\x1b[99999999;;;m\x1b[?7h"),
         std::string("\x1b[38;5"), std::string("\x1b[200;200Hx\x1b[99Ay\x1b[99Dz")}) {
     const TextScreen s = BuildScreenFromAnsi(art);
