@@ -8,6 +8,7 @@
 #include "convert/commands.h"
 #include "lib/file_bytes.h"
 #include "lib/pack_writer.h"
+#include "xm/tune_command.h"
 
 namespace fs = std::filesystem;
 
@@ -72,6 +73,13 @@ BuildTools DefaultBuildTools() {
     TextOption(e, "attribute", command.attribute);
     std::ostringstream report;
     vetra::convert::RunScreenCommand(command, report);
+  };
+  tools.tune = [](const ManifestEntry&, const fs::path& source, const fs::path& output) {
+    vetra::xm::TuneOptions options;
+    options.input = source.string();
+    options.output = output.string();
+    std::string error;
+    if (!vetra::xm::CompileTuneFile(options, error)) throw std::runtime_error(error);
   };
   tools.pack = [](const std::vector<std::pair<std::string, fs::path>>& entries, const fs::path& pack) {
     CPackWriter writer;
