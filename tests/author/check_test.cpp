@@ -2,7 +2,10 @@
 // named with its file and page; a sound magazine passes.
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 #include "author/check.h"
+#include "author/tda.h"
 #include "support/headless.h"
 #include "support/page_writer.h"
 
@@ -127,6 +130,65 @@ TEST(Check, AModuleHeaderIsTestedAsTheLoaderTestsIt) {
   m = Module();
   m[0] = 'e';
   EXPECT_NE(ModuleProblem(m), "");
+}
+
+}  // namespace
+
+namespace {
+
+// Every cut and a spread of single-byte changes of a sound page file, read
+// as the check reads it: a defined outcome each time, never a read past the
+// bytes (run under AddressSanitizer).
+TEST(Check, DamagedPageFilesAreReadWithinTheirBytes) {
+  std::vector<uint8_t> good = BuildPageFile(
+      "Title", {{1, Text("\x02one\rtwo\x09\x01\x02\x03\x04x"), {{"p.btm", 1, 40, 1}}, {{1, 2, 3, 4, 2, "a.tda"}}},
+                {2, Text("\x07z"), {}, {{5, 6, 7, 8, 0, "silence"}}}});
+  CFontSet fonts;
+  for (int f = 1; f <= 5; ++f) fonts.SetWidths(f, BuildWidthFile(7, 100));
+  auto read = [&](const std::vector<uint8_t>& bytes) {
+    TdaFile file;
+    std::vector<std::string> problems;
+    ReadTda(bytes, file, problems);
+    for (const TdaPage& page : file.pages) PlaceText(page.text, fonts);
+    return problems.size();
+  };
+  EXPECT_EQ(read(good), 0u);
+  for (size_t cut = 0; cut < good.size(); ++cut) {
+    std::vector<uint8_t> bytes(good.begin(), good.begin() + long(cut));
+    EXPECT_GT(read(bytes), 0u) << cut;
+  }
+  for (size_t at = 0; at < good.size(); ++at) {
+    for (uint8_t value : {uint8_t(0x00), uint8_t(0x7F), uint8_t(0xFF)}) {
+      std::vector<uint8_t> bytes = good;
+      bytes[at] = value;
+      read(bytes);
+    }
+  }
+}
+
+TEST(Check, ACutPackIsReportedAsTheReaderWouldReadIt) {
+  TempDir dir;
+  WriteSound(dir);
+  // A pack of the sound magazine, cut in the middle: the reader's store
+  // refuses it or reads the names it still holds whole; the rest is missing.
+  std::vector<uint8_t> pack = {2, 0, 0, 0};
+  auto entry = [&](const char* name, size_t size) {
+    std::vector<uint8_t> e(24, 0);
+    std::copy(name, name + std::strlen(name), e.begin());
+    e[16] = uint8_t(size);
+    e[17] = uint8_t(size >> 8);
+    pack.insert(pack.end(), e.begin(), e.end());
+  };
+  std::vector<uint8_t> picture = BuildPicture(4, 4, 0x1234);
+  entry("s_panel.btm", picture.size());
+  entry("s_help.btm", picture.size());
+  pack.insert(pack.end(), picture.begin(), picture.end());
+  pack.insert(pack.end(), picture.begin(), picture.begin() + 10);
+  dir.Write("vetra2.dat", pack);
+  std::filesystem::remove(dir.Path() / "data/s_help.btm");
+  std::vector<std::string> found = Findings(dir.Path() / "vetra2.dat");
+  EXPECT_TRUE(Has(found, "s_help.btm: missing"));
+  EXPECT_FALSE(Has(found, "s_panel.btm"));
 }
 
 }  // namespace

@@ -275,3 +275,29 @@ TEST(PageCompiler, WrapsParagraphsWithinTheArea) {
 }
 
 }  // namespace
+
+namespace {
+
+// Sources of arbitrary bytes (broken UTF-8, stray markup, control bytes)
+// give errors or a page file, never a crash.
+TEST(PageCompiler, ArbitraryBytesGiveAnOutcome) {
+  const char alphabet[] = "ab \t\\*`[](){}#@%-.12\n\n\xC3\xA9\xE2\x99\xA5\xFF\x80\x02\r";
+  uint32_t state = 12345;
+  auto next = [&] {
+    state = state * 1103515245u + 12345u;
+    return state >> 16;
+  };
+  for (int round = 0; round < 300; ++round) {
+    std::string source;
+    size_t length = next() % 400;
+    for (size_t i = 0; i < length; ++i) source += alphabet[next() % (sizeof alphabet - 1)];
+    if (round % 3 == 0) source = "@code\n" + source;
+    if (round % 5 == 0) source = "@tabs 10 20\n@margin 300 300\n" + source;
+    PageResult r = Compile(source, round % 2 ? CodePage::CP437 : CodePage::LATIN1);
+    if (r.Ok()) {
+      EXPECT_FALSE(WriteTda(r.file).empty());
+    }
+  }
+}
+
+}  // namespace

@@ -32,7 +32,7 @@ struct ManifestEntry {
 
 struct Manifest {
   std::filesystem::path folder;  // the magazine's folder: sources are relative to it
-  CodePage codePage = CodePage::LATIN1;
+  CodePage codePage = CodePage::CP437;  // as for vetra-mag font
   std::string pack = "vetra2.dat";
   std::vector<ManifestEntry> entries;
 };

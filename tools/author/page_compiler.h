@@ -19,7 +19,7 @@
 std::map<std::string, int> DefaultStyles();
 
 struct PageOptions {
-  CodePage codePage = CodePage::LATIN1;
+  CodePage codePage = CodePage::CP437;
   const CFontSet* fonts = nullptr;
   // The resource name of the file being made, for links within it ("#3").
   std::string selfName;

@@ -19,7 +19,7 @@ struct PageCommand {
   fs::path source;
   fs::path output;
   fs::path fonts;
-  std::string codePage = "latin1";
+  std::string codePage = "cp437";
   std::vector<fs::path> pictures;
   std::vector<std::string> styles;
 };
@@ -81,7 +81,7 @@ void AddPageCommand(CLI::App& app) {
   cmd->add_option("source", command->source, "The page source (UTF-8 text)")->required();
   cmd->add_option("-o,--output", command->output, "The page file to write (default: the source's name with .tda)");
   cmd->add_option("--fonts", command->fonts, "The folder holding font1.tds .. font5.tds")->required();
-  cmd->add_option("--codepage", command->codePage, "latin1 or cp437: the fonts' code page (default latin1)");
+  cmd->add_option("--codepage", command->codePage, "cp437 or latin1: the fonts' code page (default cp437, as for vetra-mag font)");
   cmd->add_option("--pictures", command->pictures, "A folder of .btm pictures to check placements against");
   cmd->add_option("--style", command->styles, "NAME=FONT: add or change a style name");
   cmd->callback([command] { RunPage(*command); });
