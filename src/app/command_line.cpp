@@ -26,9 +26,9 @@ int AnswerInformationSwitch(int argc, char** argv) {
   for (int i = 1; i < argc; ++i) {
     if (std::strcmp(argv[i], "--help") == 0) {
       WriteStdout(
-          "Usage: vetra [-nointro]\n"
+          "Usage: vetra [/nointro]\n"
           "Reads the magazine vetra2.dat (or the folder data/) in the current directory.\n"
-          "  -nointro, /nointro, nointro, -i, intro_off, -intro   start without the intro cover\n"
+          "  /nointro, nointro, -i, intro_off, -intro   start without the intro cover\n"
           "  --help      show this help\n"
           "  --version   show the version\n"
           "In the reader: the mouse turns pages and follows links; F1 to F4 choose the music,\n"

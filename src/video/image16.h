@@ -4,7 +4,9 @@
 // colour key of transparent sprites.
 #pragma once
 
+#include <algorithm>
 #include <bit>
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 

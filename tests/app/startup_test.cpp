@@ -5,7 +5,11 @@
 #include <vector>
 
 #include "app/command_line.h"
+#include "app/music.h"
 #include "app/viewer.h"
+#include "lib/pack_writer.h"
+#include "lib/file_bytes.h"
+#include "support/fixture_magazine.h"
 #include "support/headless.h"
 
 namespace {
@@ -46,33 +50,113 @@ int RunIn(HeadlessMachine& m, const TempDir& dir, std::vector<std::string> args 
   return m.Run([&] { return RunViewer(int(argv.size()), argv.data()); });
 }
 
-TEST(ExitScreen, TheTextScreenShowsEndTxtAnsThroughTextMemory) {
-  TempDir dir;
-  std::vector<uint8_t> screen(4000);
-  for (int i = 0; i < 2000; ++i) {
-    screen[size_t(i) * 2] = ' ';
-    screen[size_t(i) * 2 + 1] = 0x1F;
-  }
-  const std::string bye = "Thanks for reading \xFE";
-  for (size_t i = 0; i < bye.size(); ++i) screen[80 * 2 * 3 + i * 2] = uint8_t(bye[i]);
-  dir.Write("data/END_TXT.ANS", screen);
-  HeadlessMachine m;
-  EXPECT_EQ(RunIn(m, dir, {"vetra", "-nointro"}), 0);
-  m->PowerOff();
-  ASSERT_TRUE(m.host->textScreenShown);
-  EXPECT_EQ(m.host->textCells, screen);
-  EXPECT_NE(m.host->textScreen.find("\n\n\nThanks for reading \u25A0\n"), std::string::npos);
+void PressEscTwice(HeadlessHost& host, uint64_t retrace) {
+  host.AtRetrace(retrace, [](Machine& m, HeadlessHost&) { m.PushKey(27, 1); });
+  host.AtRetrace(retrace + 1, [](Machine& m, HeadlessHost&) { m.PushKey(27, 1); });
 }
 
-TEST(ExitScreen, AMissingEndTxtAnsEndsWithStatusOneAndNamesIt) {
+constexpr uint64_t kMs = 1000;
+
+TEST(WholeRun, EscTwiceEndsWithTheExitScreenAndStatusZero) {
   TempDir dir;
-  dir.Write("data/readme.txt", std::string("x"));
+  WriteFixtureMagazine(dir);
   HeadlessMachine m;
-  EXPECT_EQ(RunIn(m, dir), 1);
+  PressEscTwice(*m.host, 5);
+  EXPECT_EQ(RunIn(m, dir, {"vetra", "-i"}), 0);
   m->PowerOff();
+  EXPECT_STREQ(currentMusic, "silence");
+  EXPECT_FALSE(m.host->displayOpen);
+  EXPECT_EQ(m.host->out, "");
+  ASSERT_TRUE(m.host->textScreenShown);
+  EXPECT_EQ(m.host->textScreen.substr(0, 8), "Goodbye\n");
+  // The panel's frames were shown, then the outro cover for its full time.
+  EXPECT_GE(m.host->framesShown, 6u);
+  EXPECT_GE(m.host->now, 8000 * kMs);
+}
+
+TEST(WholeRun, TheIntroShowsTheCoverAndStartsTheFirstTune) {
+  TempDir dir;
+  WriteFixtureMagazine(dir);
+  HeadlessMachine m;
+  uint16_t cover = 0;
+  m.host->At(3000 * kMs, [&](Machine&, HeadlessHost& h) { cover = h.CurrentFrame().Pixel16(5, 5); });
+  PressEscTwice(*m.host, 3);
+  m.host->AtRetrace(1, [](Machine& m, HeadlessHost&) { m.RequestLeave(); });
+  EXPECT_EQ(RunIn(m, dir), 0);
+  EXPECT_EQ(cover, FIXTURE_COVER);
+  EXPECT_GE(m.host->now, 6050 * kMs);
+}
+
+TEST(WholeRun, APackServesLikeTheFolder) {
+  TempDir dir;
+  WriteFixtureMagazine(dir);
+  CPackWriter pack;
+  for (const auto& entry : std::filesystem::directory_iterator(dir.Path() / "data")) {
+    pack.Add(entry.path().filename().string(), ReadFileBytes(entry.path()));
+  }
+  pack.Write(dir.Path() / "vetra2.dat");
+  std::filesystem::remove_all(dir.Path() / "data");
+  HeadlessMachine m;
+  PressEscTwice(*m.host, 5);
+  EXPECT_EQ(RunIn(m, dir, {"vetra", "-i"}), 0);
+  m->PowerOff();
+  EXPECT_EQ(m.host->textScreen.substr(0, 8), "Goodbye\n");
+}
+
+TEST(WholeRun, ALeaveRequestFromOutsideEndsThePanelAndTheOutroAtOnce) {
+  TempDir dir;
+  WriteFixtureMagazine(dir);
+  HeadlessMachine m;
+  m.host->AtRetrace(4, [](Machine& m, HeadlessHost&) { m.RequestLeave(); });
+  EXPECT_EQ(RunIn(m, dir, {"vetra", "-i"}), 0);
+  m->PowerOff();
+  EXPECT_EQ(m.host->framesShown, 4u);
+  EXPECT_LT(m.host->now, 200 * kMs);
+  EXPECT_TRUE(m.host->textScreenShown);
+}
+
+TEST(WholeRun, AMissingEndTxtAnsEndsWithStatusOneAfterEverythingIsPutBack) {
+  TempDir dir;
+  WriteFixtureMagazine(dir);
+  std::filesystem::remove(dir.Path() / "data" / "end_txt.ans");
+  HeadlessMachine m;
+  m.host->AtRetrace(2, [](Machine& m, HeadlessHost&) { m.RequestLeave(); });
+  EXPECT_EQ(RunIn(m, dir, {"vetra", "-i"}), 1);
+  m->PowerOff();
+  EXPECT_FALSE(m.host->displayOpen);
   EXPECT_FALSE(m.host->textScreenShown);
+  EXPECT_STREQ(currentMusic, "silence");
   EXPECT_EQ(m.host->out, "");
   EXPECT_EQ(m.host->err, "vetra: missing resource: end_txt.ans\n");
+}
+
+TEST(WholeRun, AMissingPanelPictureEndsWithStatusOneAndPutsTheScreenBack) {
+  TempDir dir;
+  WriteFixtureMagazine(dir);
+  std::filesystem::remove(dir.Path() / "data" / "s_back.btm");
+  HeadlessMachine m;
+  EXPECT_EQ(RunIn(m, dir, {"vetra", "-i"}), 1);
+  m->PowerOff();
+  EXPECT_FALSE(m.host->displayOpen);
+  EXPECT_EQ(m.Run([] { return Machine::Current()->Vbe().CurrentMode(); }), 0x03);
+  EXPECT_STREQ(currentMusic, "silence");
+  EXPECT_EQ(m.host->err, "vetra: missing resource: s_back.btm\n");
+}
+
+TEST(WholeRun, NoMouseOrNoDisplayEndInOrderWithTheirMessages) {
+  TempDir dir;
+  WriteFixtureMagazine(dir);
+  {
+    HeadlessMachine m;
+    m.host->hasPointer = false;
+    EXPECT_EQ(RunIn(m, dir), 0);
+    EXPECT_EQ(m.host->out, " * Mouse not found... fatal error!\n");
+  }
+  HeadlessMachine m;
+  m.host->displayFails = true;
+  EXPECT_EQ(RunIn(m, dir), 1);
+  EXPECT_NE(m.host->out.find(" \u25A0 "), std::string::npos);
+  EXPECT_FALSE(m.host->displayOpen);
 }
 
 TEST(CommandLine, HelpAndVersionAnswerAndEnd) {

@@ -1,0 +1,260 @@
+#include "app/panel.h"
+
+#include "app/music.h"
+#include "input/mouse.h"
+#include "page/page.h"
+#include "platform/dos.h"
+#include "resource/resource.h"
+#include "video/video.h"
+
+const HotArea hotAreas[HOT_AREA_COUNT] = {
+    {120, 18, 183, 40, HIT_HELP},  {21, 11, 92, 37, HIT_MUSIC},  {315, 15, 401, 40, HIT_MENU},
+    {417, 6, 503, 39, HIT_BACK},   {503, 2, 600, 39, HIT_EXIT},  {601, 0, 639, 13, HIT_CORNER},
+};
+
+namespace {
+
+constexpr uint16_t kVgaInputStatus = 0x3DA;
+constexpr uint8_t kVerticalRetrace = 0x08;
+constexpr int kExitPromptFrames = 70;
+
+constexpr const char* kPictureNames[PANEL_PICTURES] = {
+    "s_panel.btm", "s_strz_n.btm", "s_strz_l.btm", "s_strz_r.btm", "s_help.btm",
+    "s_msx.btm",   "s_menu.btm",   "s_back.btm",   "s_exit.btm",
+};
+
+bool Inside(int32_t x, int32_t y, int32_t left, int32_t top, int32_t right, int32_t bottom) {
+  return left < x && x < right && top < y && y < bottom;
+}
+
+// The start of a vertical retrace: the status bit goes from clear to set.
+void WaitForRetrace() {
+  while (PortIn(kVgaInputStatus) & kVerticalRetrace) {
+  }
+  while (!(PortIn(kVgaInputStatus) & kVerticalRetrace)) {
+  }
+}
+
+}  // namespace
+
+int HitTest(const CPage& page, int32_t x, int32_t y) {
+  for (const HotArea& a : hotAreas) {
+    if (Inside(x, y, a.left, a.top, a.right, a.bottom)) return a.code;
+  }
+  for (int i = 0; i < PAGE_LINK_COUNT; ++i) {
+    const PageLink& l = page.links[size_t(i)];
+    if (Inside(x, y, l.left, l.top, l.right, l.bottom)) return i;
+  }
+  return HIT_NONE;
+}
+
+CPanel::CPanel(CResource& r, CVideo& v, CPage& p, CMouse& m)
+    : resources(r), video(v), page(p), mouse(m) {}
+
+void CPanel::SetUp() {
+  for (int i = 0; i < PANEL_PICTURES; ++i) {
+    uint8_t* bytes = resources.Get(kPictureNames[i]);
+    pictures[i] = ImageFromBytes(bytes, resources.Size(kPictureNames[i]));
+  }
+  constexpr int hidden = 0;
+  constexpr int keyed = SPRITE_VISIBLE | SPRITE_TRANSPARENT;
+  panelSprite = video.AddSpriteCentred(&pictures[PICTURE_PANEL], SPRITE_VISIBLE);
+  pointerSprite = video.AddSprite(&pictures[PICTURE_POINTER_BUTTON], {320, 240}, 10, keyed);
+  pageSprite = video.AddSprite(page.pageImage, {0, 75}, 5, keyed);
+  titleSprite = video.AddSprite(page.titleImage, {40, 44}, 5, keyed);
+  numberSprite = video.AddSprite(page.numberImage, {590, 44}, 5, keyed);
+  highlightSprites[HIGHLIGHT_HELP] = video.AddSprite(&pictures[PICTURE_HELP], {127, 25}, 5, hidden);
+  highlightSprites[HIGHLIGHT_MUSIC] = video.AddSprite(&pictures[PICTURE_MUSIC], {35, 21}, 5, hidden);
+  highlightSprites[HIGHLIGHT_MENU] = video.AddSprite(&pictures[PICTURE_MENU], {326, 26}, 5, hidden);
+  highlightSprites[HIGHLIGHT_BACK] = video.AddSprite(&pictures[PICTURE_BACK], {435, 15}, 5, hidden);
+  exitSprite = video.AddSprite(&pictures[PICTURE_EXIT], {542, 28}, 5, hidden);
+
+  page.LoadPage("mainmenu.tda", 1, 0);
+  Touch(pageSprite);
+  highlight = HIGHLIGHT_NONE;
+  exitRequested = 0;
+  exitCountdown = 0;
+}
+
+void CPanel::Frame() {
+  MousePoll(mouse);
+  if (highlight != HIGHLIGHT_NONE) {
+    video.HideSprite(highlightSprites[highlight]);
+    highlight = HIGHLIGHT_NONE;
+  }
+
+  int hit = HitTest(page, mouse.x, mouse.y);
+  SpriteState pointer = video.GetSpriteState(pointerSprite);
+  if (hit != HIT_NONE) {
+    pointer.image = &pictures[PICTURE_POINTER_BUTTON];
+  } else {
+    pointer.image = &pictures[mouse.x < 320 ? PICTURE_POINTER_LEFT : PICTURE_POINTER_RIGHT];
+  }
+
+  if (hit >= HIT_HELP && hit <= HIT_BACK) {
+    static constexpr PanelHighlight kHover[] = {HIGHLIGHT_HELP, HIGHLIGHT_MUSIC, HIGHLIGHT_MENU,
+                                                HIGHLIGHT_BACK};
+    ShowHighlight(kHover[hit - HIT_HELP]);
+  }
+
+  if (mouse.leftClick) LeftClick(hit);
+  if (mouse.rightClick) {
+    page.Back();
+    TouchPage();
+    ShowHighlight(HIGHLIGHT_BACK);
+  }
+  if (KeyWaiting()) Key();
+
+  if (exitCountdown > 0) {
+    if (exitCountdown == 1) video.HideSprite(exitSprite);
+    exitCountdown -= 1;
+  }
+
+  video.SetSpriteState(pointerSprite, pointer);
+  video.MoveSprite(pointerSprite, {mouse.x, mouse.y});
+  WaitForRetrace();
+  video.Update();
+  // A request to leave from outside (window closed, Ctrl+C) is a confirmed one.
+  if (LeaveRequested()) exitRequested = 1;
+}
+
+void CPanel::LeftClick(int hit) {
+  switch (hit) {
+    case HIT_HELP:
+      Open("help.tda");
+      break;
+    case HIT_MUSIC:
+      Open("music.tda");
+      break;
+    case HIT_MENU:
+      Open("mainmenu.tda");
+      break;
+    case HIT_BACK:
+      page.Back();
+      TouchPage();
+      break;
+    case HIT_EXIT:
+      RequestLeave();
+      break;
+    case HIT_CORNER:
+      Open("quorlin.tda");
+      break;
+    case HIT_NONE:
+      if (mouse.x < 320) {
+        page.PrevPage();
+      } else {
+        page.NextPage();
+      }
+      TouchTurnedPage();
+      break;
+    default: {
+      const PageLink& link = page.links[size_t(hit)];
+      if (link.page == 0) {
+        SwitchMusic(link.name, resources);
+      } else {
+        page.LoadPage(link.name, link.page, 1);
+        TouchPage();
+      }
+      break;
+    }
+  }
+}
+
+void CPanel::Key() {
+  int key = ReadKey();
+  if (key == 0) {
+    switch (ReadKey()) {
+      case 59:  // F1 to F4: the four tunes; F5: silence
+        SwitchMusic("music1.xm", resources);
+        break;
+      case 60:
+        SwitchMusic("music2.xm", resources);
+        break;
+      case 61:
+        SwitchMusic("music3.xm", resources);
+        break;
+      case 62:
+        SwitchMusic("music4.xm", resources);
+        break;
+      case 63:
+        SwitchMusic("silence", resources);
+        break;
+      case 72:  // Up, Left
+      case 75:
+        page.PrevPage();
+        TouchTurnedPage();
+        break;
+      case 77:  // Right, Down
+      case 80:
+        page.NextPage();
+        TouchTurnedPage();
+        break;
+      default:
+        break;
+    }
+  } else if (key == 8) {  // Backspace
+    page.Back();
+    TouchPage();
+    ShowHighlight(HIGHLIGHT_BACK);
+  } else if (key == 27) {  // Esc
+    RequestLeave();
+  }
+}
+
+// A first request shows the prompt for 70 frames; a second within them leaves.
+void CPanel::RequestLeave() {
+  if (exitCountdown == 0) {
+    video.ShowSprite(exitSprite);
+    exitCountdown = kExitPromptFrames;
+  } else {
+    exitRequested = 1;
+  }
+}
+
+void CPanel::Open(const char* name) {
+  page.LoadPage(name, 1, 1);
+  TouchPage();
+}
+
+void CPanel::ShowHighlight(PanelHighlight h) {
+  video.ShowSprite(highlightSprites[h]);
+  highlight = h;
+}
+
+// Writing a sprite's own state back marks it for redrawing.
+void CPanel::Touch(int handle) { video.SetSpriteState(handle, video.GetSpriteState(handle)); }
+
+void CPanel::TouchPage() {
+  Touch(pageSprite);
+  Touch(titleSprite);
+  Touch(numberSprite);
+}
+
+void CPanel::TouchTurnedPage() {
+  Touch(pageSprite);
+  Touch(numberSprite);
+}
+
+void CPanel::TakeDown() {
+  const int handles[] = {panelSprite,
+                         pointerSprite,
+                         pageSprite,
+                         titleSprite,
+                         numberSprite,
+                         highlightSprites[HIGHLIGHT_HELP],
+                         highlightSprites[HIGHLIGHT_MUSIC],
+                         highlightSprites[HIGHLIGHT_MENU],
+                         highlightSprites[HIGHLIGHT_BACK],
+                         exitSprite};
+  for (int handle : handles) video.RemoveSprite(handle);
+  while (KeyWaiting()) ReadKey();
+}
+
+void RunPanel(CResource& resources, CVideo& video, CPage& page, CMouse& mouse) {
+  CPanel panel(resources, video, page, mouse);
+  panel.SetUp();
+  do {
+    panel.Frame();
+  } while (!panel.exitRequested);
+  panel.TakeDown();
+}

@@ -1,0 +1,227 @@
+// The panel, frame by frame: hit tests, pointer shapes, highlights, clicks,
+// keys and the exit prompt.
+#include <gtest/gtest.h>
+
+#include "app/panel.h"
+#include "reader_rig.h"
+
+namespace {
+
+struct PanelRig : ReaderRig {
+  CPanel panel{resources, video, page, mouse};
+  PanelRig() { panel.SetUp(); }
+
+  void MoveTo(int x, int y) { Host().MoveTo(x, y); }
+  // A click, and the frame after it in which the button is seen up again.
+  void Click(int x, int y, int button = 0) {
+    Host().MoveTo(x, y);
+    Host().Tap(button);
+    panel.Frame();
+    panel.Frame();
+  }
+  void Key(uint8_t ascii, uint8_t scan = 0) { m->PushKey(ascii, scan); }
+  void Frames(int n) {
+    for (int i = 0; i < n; ++i) panel.Frame();
+  }
+  std::string Title() const { return page.GetTitle() ? page.GetTitle() : ""; }
+  uint16_t ScreenPixel(int x, int y) { return Host().CurrentFrame().Pixel16(x, y); }
+  bool Visible(int handle) { return video.IsSpriteVisible(handle) == 1; }
+};
+
+TEST(Panel, HitTestTakesHotAreasFirstThenTheFirstLinkStrictlyInside) {
+  PanelRig r;
+  struct Case {
+    int x, y, hit;
+  } cases[] = {
+      {503, 20, HIT_NONE},    // the column between back and exit belongs to neither
+      {504, 20, HIT_EXIT},    {502, 20, HIT_BACK},  {150, 30, HIT_HELP},  // help over link 3
+      {50, 20, HIT_MUSIC},    {350, 30, HIT_MENU},  {610, 5, HIT_CORNER},
+      {160, 115, 0},          // links 0 and 1 overlap: the lower index wins
+      {220, 125, 1},          {350, 210, 2},
+      {100, 110, HIT_NONE},   // on link 0's left edge: not inside
+      {150, 100, HIT_NONE},   // on its top edge
+      {101, 101, 0},          {199, 119, 0},
+  };
+  for (const Case& c : cases) EXPECT_EQ(HitTest(r.page, c.x, c.y), c.hit) << c.x << "," << c.y;
+}
+
+TEST(Panel, ThePointerShowsWhatAClickWouldDoAndHighlightsFollowTheHover) {
+  PanelRig r;
+  struct Case {
+    int x, y;
+    PanelPicture pointer;
+    PanelHighlight highlight;
+  } cases[] = {
+      {100, 300, PICTURE_POINTER_LEFT, HIGHLIGHT_NONE},
+      {319, 300, PICTURE_POINTER_LEFT, HIGHLIGHT_NONE},
+      {320, 300, PICTURE_POINTER_RIGHT, HIGHLIGHT_NONE},
+      {160, 115, PICTURE_POINTER_BUTTON, HIGHLIGHT_NONE},  // a link
+      {150, 30, PICTURE_POINTER_BUTTON, HIGHLIGHT_HELP},
+      {50, 20, PICTURE_POINTER_BUTTON, HIGHLIGHT_MUSIC},
+      {350, 30, PICTURE_POINTER_BUTTON, HIGHLIGHT_MENU},
+      {450, 20, PICTURE_POINTER_BUTTON, HIGHLIGHT_BACK},
+      {550, 20, PICTURE_POINTER_BUTTON, HIGHLIGHT_NONE},  // exit has no highlight
+      {610, 5, PICTURE_POINTER_BUTTON, HIGHLIGHT_NONE},
+  };
+  for (const Case& c : cases) {
+    r.MoveTo(c.x, c.y);
+    r.Frames(1);
+    EXPECT_EQ(r.video.GetSpriteState(r.panel.pointerSprite).image, &r.panel.pictures[c.pointer]);
+    EXPECT_EQ(r.video.GetSpritePosition(r.panel.pointerSprite).x, c.x);
+    for (int h = HIGHLIGHT_HELP; h <= HIGHLIGHT_BACK; ++h) {
+      EXPECT_EQ(r.Visible(r.panel.highlightSprites[h]), h == c.highlight) << c.x << "," << c.y;
+    }
+  }
+  // The frame shows it: the pointer's inside at the mouse position, the
+  // help highlight at its place while the pointer is on the help button.
+  r.MoveTo(150, 30);
+  r.Frames(1);
+  EXPECT_EQ(r.ScreenPixel(151, 31), FIXTURE_POINTER_BUTTON);
+  EXPECT_EQ(r.ScreenPixel(127, 25), FIXTURE_HELP);
+  r.MoveTo(300, 300);
+  r.Frames(1);
+  EXPECT_EQ(r.ScreenPixel(127, 25), FIXTURE_PANEL);
+}
+
+TEST(Panel, EveryClickDoesItsAction) {
+  PanelRig r;
+  r.Click(150, 30);  // help
+  EXPECT_EQ(r.Title(), "Help");
+  r.Click(50, 20);  // music
+  EXPECT_EQ(r.Title(), "Music");
+  r.Click(610, 5);  // the hot corner
+  EXPECT_EQ(r.Title(), "Editors");
+  r.Click(350, 30);  // menu
+  EXPECT_EQ(r.Title(), "Main menu");
+  EXPECT_EQ(r.page.GetPage(), 1);
+
+  r.Click(350, 210);  // a music link changes nothing else
+  EXPECT_STREQ(currentMusic, "music2.xm");
+  EXPECT_EQ(r.Title(), "Main menu");
+
+  r.Click(160, 115);  // link 0: help.tda page 2
+  EXPECT_EQ(r.Title(), "Help");
+  EXPECT_EQ(r.page.GetPage(), 2);
+  EXPECT_EQ(r.ScreenPixel(8, 80), FixtureLetterPixel('I'));
+
+  r.Click(100, 300);  // nothing there, left half: previous page
+  EXPECT_EQ(r.page.GetPage(), 1);
+  r.Click(100, 300);  // already on page 1
+  EXPECT_EQ(r.page.GetPage(), 1);
+  r.Click(400, 300);  // right half: next page
+  EXPECT_EQ(r.page.GetPage(), 2);
+  EXPECT_EQ(r.ScreenPixel(8, 80), FixtureLetterPixel('I'));
+
+  // Back four times: the main menu, the corner's page, music, help; the
+  // back button and the right button both go back.
+  r.Click(450, 20);
+  EXPECT_EQ(r.Title(), "Main menu");
+  r.Click(300, 300, 1);
+  EXPECT_EQ(r.Title(), "Editors");
+  r.Click(450, 20);
+  EXPECT_EQ(r.Title(), "Music");
+  r.Click(10, 10, 1);
+  EXPECT_EQ(r.Title(), "Help");
+}
+
+TEST(Panel, TheRightButtonAndBackspaceFlashTheBackHighlightForOneFrame) {
+  PanelRig r;
+  r.Click(150, 30);
+  r.MoveTo(300, 300);
+  r.Host().Tap(1);
+  r.Frames(1);
+  EXPECT_EQ(r.Title(), "Main menu");
+  EXPECT_TRUE(r.Visible(r.panel.highlightSprites[HIGHLIGHT_BACK]));
+  EXPECT_EQ(r.ScreenPixel(435, 15), FIXTURE_BACK);
+  r.Frames(1);
+  EXPECT_FALSE(r.Visible(r.panel.highlightSprites[HIGHLIGHT_BACK]));
+  EXPECT_EQ(r.ScreenPixel(435, 15), FIXTURE_PANEL);
+
+  r.Click(50, 20);
+  r.MoveTo(300, 300);
+  r.Key(8);
+  r.Frames(1);
+  EXPECT_EQ(r.Title(), "Main menu");
+  EXPECT_TRUE(r.Visible(r.panel.highlightSprites[HIGHLIGHT_BACK]));
+  r.Frames(1);
+  EXPECT_FALSE(r.Visible(r.panel.highlightSprites[HIGHLIGHT_BACK]));
+}
+
+TEST(Panel, KeysAreTakenOnePerFrameInTheOrderPressed) {
+  PanelRig r;
+  r.MoveTo(300, 300);
+  r.Key(0, 60);  // F2
+  r.Key(0, 77);  // Right
+  r.Key(0, 80);  // Down
+  r.Key(0, 80);  // Down on the last page
+  r.Key(0, 72);  // Up
+  r.Key(0, 63);  // F5
+  r.Frames(1);
+  EXPECT_STREQ(currentMusic, "music2.xm");
+  EXPECT_EQ(r.page.GetPage(), 1);
+  r.Frames(1);
+  EXPECT_EQ(r.page.GetPage(), 2);
+  r.Frames(1);
+  EXPECT_EQ(r.page.GetPage(), 3);
+  r.Frames(1);
+  EXPECT_EQ(r.page.GetPage(), 3);
+  r.Frames(1);
+  EXPECT_EQ(r.page.GetPage(), 2);
+  EXPECT_STREQ(currentMusic, "music2.xm");
+  r.Frames(1);
+  EXPECT_STREQ(currentMusic, "silence");
+  for (uint8_t scan : {59, 61, 62}) {
+    r.Key(0, scan);
+    r.Frames(1);
+    EXPECT_EQ(std::string(currentMusic), "music" + std::to_string(scan - 58) + ".xm");
+  }
+  r.Key(0, 75);  // Left
+  r.Key('a');    // ignored
+  r.Key(0, 68);  // F10: ignored
+  r.Frames(3);
+  EXPECT_EQ(r.page.GetPage(), 1);
+  EXPECT_EQ(r.panel.exitCountdown, 0);
+}
+
+TEST(Panel, TheExitPromptAsksForASecondRequestWithin69Frames) {
+  PanelRig r;
+  r.MoveTo(300, 300);
+  r.Key(27);
+  r.Frames(1);
+  EXPECT_EQ(r.panel.exitCountdown, 69);
+  EXPECT_TRUE(r.Visible(r.panel.exitSprite));
+  EXPECT_EQ(r.ScreenPixel(542, 28), FIXTURE_EXIT);
+  r.Frames(68);
+  EXPECT_TRUE(r.Visible(r.panel.exitSprite));
+  r.Frames(1);  // the 70th frame hides it
+  EXPECT_FALSE(r.Visible(r.panel.exitSprite));
+  EXPECT_EQ(r.ScreenPixel(542, 28), FIXTURE_PANEL);
+  EXPECT_EQ(r.panel.exitCountdown, 0);
+
+  // After the hide a request counts as a first one again.
+  r.Key(27);
+  r.Frames(1);
+  EXPECT_EQ(r.panel.exitRequested, 0);
+  r.Frames(67);
+  r.Key(27);  // in the prompt's last frame
+  r.Frames(1);
+  EXPECT_EQ(r.panel.exitRequested, 1);
+}
+
+TEST(Panel, TheExitButtonAndEscCountAsTheSameRequest) {
+  for (bool buttonFirst : {true, false}) {
+    PanelRig r;
+    if (buttonFirst) {
+      r.Click(550, 20);
+      r.Key(27);
+      r.Frames(1);
+    } else {
+      r.Key(27);
+      r.Frames(1);
+      r.Click(550, 20);
+    }
+    EXPECT_EQ(r.panel.exitRequested, 1);
+  }
+}
+
+}  // namespace
