@@ -715,7 +715,6 @@ PageResult CPageCompiler::Run(std::string_view source) {
       continue;
     }
     // A list item: "- ", "· " or "12. " opens a paragraph of its own.
-    std::string_view item;
     size_t space = text.find(' ');
     if (space != std::string_view::npos && raw[0] != ' ' && raw[0] != '\t') {
       std::string_view head = text.substr(0, space);
