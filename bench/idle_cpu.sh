@@ -5,20 +5,21 @@
 # /dev/null). CPU time is read from outside, from /proc/<pid>/stat, and printed
 # as a share of one core, for the reader and for the X server that shows it.
 #
-#   bash bench/idle_cpu.sh [build folder] [magazine folder] [seconds]
+#   bash bench/idle_cpu.sh [build folder] [magazine] [seconds]
 #
-# The build folder defaults to build/default; without a magazine folder (one
-# holding vetra2.dat or data/) the tests' fixture magazine is written and used.
+# The build folder defaults to build/default. The magazine is "sample" (the
+# default: built from mag/ with vetra-mag), "fixture" (the tests' small one),
+# or a folder holding vetra2.dat or data/.
 # Targets: under 2% silent, under 5% with a tune.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 build=${1:-build/default}
-magazine=${2:-}
+which=${2:-sample}
+magazine=$which
 seconds=${3:-10}
 settle=2
 vetra=$(realpath "$build/vetra")
-writer=$build/tests/e2e/write_fixture_magazine
 for tool in Xvfb xdotool; do
   command -v "$tool" > /dev/null || { echo "$tool is missing (scripts/setup.sh installs it)" >&2; exit 1; }
 done
@@ -36,11 +37,16 @@ cleanup() {
 }
 trap cleanup EXIT
 
-if [ -z "$magazine" ]; then
-  [ -x "$writer" ] || { echo "no $writer: build the target write_fixture_magazine" >&2; exit 1; }
-  magazine=$work/magazine
-  "$writer" "$magazine"
-fi
+case $magazine in
+  sample)
+    magazine=$work/magazine
+    "$build/tools/vetra-mag" build mag "$magazine" > /dev/null
+    ;;
+  fixture)
+    magazine=$work/magazine
+    "$build/tests/e2e/write_fixture_magazine" "$magazine"
+    ;;
+esac
 magazine=$(realpath "$magazine")
 
 # A private X server on a display number nobody uses; -displayfd tells when it
@@ -107,6 +113,6 @@ measure() {
   reader_pid=
 }
 
-echo "idle on the first page for ${seconds} s ($(nproc) cores, load $(cut -d' ' -f1-3 /proc/loadavg))"
+echo "idle on the first page of the $which magazine for ${seconds} s ($(nproc) cores, load $(cut -d' ' -f1-3 /proc/loadavg))"
 measure "silent (F5)" F5
 measure "tune at 44,100 Hz"

@@ -68,17 +68,23 @@ std::string Difference(const Screen& got, const Screen& want) {
   return line;
 }
 
-// The frame that the headless machine shows for the same magazine, command
-// line and pointer (where the reader puts it at start) after a few frames.
-Screen HeadlessFrame(const TempDir& dir, std::vector<std::string> args) {
+// What the headless machine shows for the same magazine, command line and
+// pointer (where the reader puts it at start) a few frames after the start,
+// and the text screen it leaves when asked to close then.
+struct HeadlessRun {
+  Screen frame;
+  std::string textScreen;
+};
+
+HeadlessRun RunHeadless(const fs::path& folder, std::vector<std::string> args) {
   HeadlessMachine m;
-  m->Files().SetCurrentDirectory(dir.Path());
-  Screen screen;
+  m->Files().SetCurrentDirectory(folder);
+  HeadlessRun run;
   m.host->AtRetrace(3, [&](Machine& machine, HeadlessHost& host) {
     HeadlessHost::Frame f = host.CurrentFrame();
-    screen.resize(size_t(f.width) * f.height);
+    run.frame.resize(size_t(f.width) * f.height);
     for (int y = 0; y < f.height; ++y) {
-      for (int x = 0; x < f.width; ++x) screen[size_t(y) * f.width + x] = f.Pixel16(x, y);
+      for (int x = 0; x < f.width; ++x) run.frame[size_t(y) * f.width + x] = f.Pixel16(x, y);
     }
     machine.RequestLeave();
   });
@@ -86,7 +92,8 @@ Screen HeadlessFrame(const TempDir& dir, std::vector<std::string> args) {
   for (auto& a : args) argv.push_back(a.data());
   m.Run([&] { return RunViewer(int(argv.size()), argv.data()); });
   m->PowerOff();
-  return screen;
+  run.textScreen = m.host->textScreen;
+  return run;
 }
 
 // A PNG file's pixels as 8-bit RGB; empty when it cannot be read.
@@ -160,7 +167,7 @@ class ReaderOnX : public ::testing::Test {
     x.Stop();
   }
 
-  // Starts the reader in the magazine's folder with its sound going to the
+  // Starts the reader in `folder` with its sound going to the
   // disk audio file, and waits for its window (0 when it did not come).
   unsigned long StartReader(std::vector<std::string> args, bool waitForWindow = true) {
     // The pointer stands where the reader puts it at start: its first frames
@@ -184,7 +191,7 @@ class ReaderOnX : public ::testing::Test {
                     "detect_leaks=0");
     o.env.push_back("SDL_AUDIODRIVER=disk");
     o.env.push_back("SDL_DISKAUDIOFILE=" + Audio().string());
-    o.folder = dir.Path();
+    o.folder = folder;
     o.out = dir.Path() / "stdout.txt";
     o.err = dir.Path() / "stderr.txt";
     std::string why;
@@ -228,13 +235,14 @@ class ReaderOnX : public ::testing::Test {
   }
 
   TempDir dir;
+  fs::path folder = dir.Path();  // the magazine the reader reads
   XServer x;
   ChildProcess reader;
   unsigned long window = 0;
 };
 
 TEST_F(ReaderOnX, ShowsTheHeadlessMachinesFrameAndF12SavesIt) {
-  Screen want = HeadlessFrame(dir, {"vetra", "/nointro"});
+  Screen want = RunHeadless(dir.Path(), {"vetra", "/nointro"}).frame;
   ASSERT_EQ(want.size(), size_t(kScreenWidth) * kScreenHeight);
   ASSERT_NE(StartReader({"/nointro"}), 0u);
   int width = 0, height = 0;
@@ -341,6 +349,31 @@ TEST_F(ReaderOnX, AMissingResourceEndsWithStatusOneAndItsName) {
   StartReader({"/nointro"}, false);
   EXPECT_EQ(Finish(), 1);
   EXPECT_NE(Err().find("s_exit.btm"), std::string::npos) << Err();
+}
+
+// The sample magazine, built from its sources as a user builds it.
+TEST_F(ReaderOnX, TheSampleMagazineOpensAsOnTheHeadlessMachine) {
+  folder = dir.Path() / "sample";
+  ChildOptions build;
+  build.argv = {VETRA_MAG_BINARY, "build", SAMPLE_MAGAZINE_SOURCES, folder.string()};
+  build.env = EnvironmentWithout({});
+  build.err = dir.Path() / "build.txt";
+  ASSERT_EQ(RunCommand(build, 60s), 0) << ReadWholeFile(dir.Path() / "build.txt");
+  ASSERT_TRUE(fs::exists(folder / "vetra2.dat"));
+  HeadlessRun want = RunHeadless(folder, {"vetra", "/nointro"});
+  ASSERT_EQ(want.frame.size(), size_t(kScreenWidth) * kScreenHeight);
+
+  ASSERT_NE(StartReader({"/nointro"}), 0u);
+  Screen seen;
+  ASSERT_TRUE(WaitForScreen([&](const Screen& s) { return s == want.frame; }, &seen))
+      << "the window differs from the headless frame: " << Difference(seen, want.frame);
+  EXPECT_TRUE(PollUntil([&] { return !AllZero(FileFrom(Audio(), 0)); }, 10s)) << "no music";
+  ASSERT_TRUE(Key("Right"));
+  EXPECT_TRUE(WaitForScreen([&](const Screen& s) { return s != want.frame; })) << "no page turn";
+
+  ASSERT_TRUE(x.AskToClose(window));
+  EXPECT_EQ(Finish(), 0) << Err();
+  EXPECT_EQ(Out(), want.textScreen);
 }
 
 }  // namespace
