@@ -6,10 +6,9 @@
 #include <algorithm>
 #include <optional>
 
+#include "app/panel.h"
 #include "author/page_compiler.h"
-#include "page/page.h"
-#include "resource/resource.h"
-#include "support/headless.h"
+#include "support/page_view_fixture.h"
 
 namespace {
 
@@ -58,28 +57,11 @@ PageResult Compile(std::string_view source, CodePage codePage = CodePage::LATIN1
   return CompilePage(source, options);
 }
 
-// The panel's hit test over the page's links: strict bounds, first match.
-int HitLink(const CPage& view, int x, int y) {
-  for (size_t i = 0; i < view.links.size(); ++i) {
-    const PageLink& l = view.links[i];
-    if (l.left < x && x < l.right && l.top < y && y < l.bottom) return int(i);
-  }
-  return -1;
-}
-
-class CompiledPage : public ::testing::Test {
+class CompiledPage : public PageViewFixture {
  protected:
-  HeadlessMachine m;
-  TempDir dir;
-  CResource store;
-  CPage view;
-
   void SetUp() override {
-    m->Files().SetCurrentDirectory(dir.Path());
-    for (int f = 1; f <= FONT_COUNT; ++f) {
-      dir.Write("data/font" + std::to_string(f) + ".tdf", SolidGlyphs(f));
-      dir.Write("data/font" + std::to_string(f) + ".tds", Widths(f));
-    }
+    PageViewFixture::SetUp();
+    WriteFonts(SolidGlyphs, Widths);
     ASSERT_EQ(store.Open(nullptr), 1);
     view.LoadFonts(&store);
   }
@@ -87,7 +69,7 @@ class CompiledPage : public ::testing::Test {
   void Show(std::string_view source, int page = 1) {
     PageResult r = Compile(source);
     for (const Diagnostic& d : r.errors) ADD_FAILURE() << FormatDiagnostic("test", d);
-    dir.Write("data/test.tda", WriteTda(r.file));
+    Write("test.tda", WriteTda(r.file));
     m->Run([&] {
       view.LoadPage("test.tda", page, 0);
       return 0;
@@ -115,17 +97,18 @@ class CompiledPage : public ::testing::Test {
   }
 
   // The link's word: its first and last pixel hit link `index`, the pixels
-  // just outside it on each side do not.
+  // just outside it on each side do not. The probes lie on the page, below
+  // the panel's buttons, so the panel's hit test answers with links only.
   void ExpectLinkCovers(const Box& b, int index) {
     const int dy = PAGE_SCREEN_TOP;  // page image rows to screen rows
-    EXPECT_EQ(HitLink(view, b.left, b.top + dy), index);
-    EXPECT_EQ(HitLink(view, b.right, b.bottom + dy), index);
-    EXPECT_EQ(HitLink(view, b.right, b.top + dy), index);
-    EXPECT_EQ(HitLink(view, b.left, b.bottom + dy), index);
-    EXPECT_NE(HitLink(view, b.left - 1, b.top + dy), index);
-    EXPECT_NE(HitLink(view, b.right + 1, b.bottom + dy), index);
-    EXPECT_NE(HitLink(view, b.left, b.top - 1 + dy), index);
-    EXPECT_NE(HitLink(view, b.right, b.bottom + 1 + dy), index);
+    EXPECT_EQ(HitTest(view, b.left, b.top + dy), index);
+    EXPECT_EQ(HitTest(view, b.right, b.bottom + dy), index);
+    EXPECT_EQ(HitTest(view, b.right, b.top + dy), index);
+    EXPECT_EQ(HitTest(view, b.left, b.bottom + dy), index);
+    EXPECT_NE(HitTest(view, b.left - 1, b.top + dy), index);
+    EXPECT_NE(HitTest(view, b.right + 1, b.bottom + dy), index);
+    EXPECT_NE(HitTest(view, b.left, b.top - 1 + dy), index);
+    EXPECT_NE(HitTest(view, b.right, b.bottom + 1 + dy), index);
   }
 };
 

@@ -3,31 +3,9 @@
 #include <algorithm>
 #include <cstring>
 
-void StoreLe32(uint8_t* p, int32_t value) {
-  auto v = uint32_t(value);
-  p[0] = uint8_t(v);
-  p[1] = uint8_t(v >> 8);
-  p[2] = uint8_t(v >> 16);
-  p[3] = uint8_t(v >> 24);
-}
-
 namespace {
 
-constexpr size_t HEADER_BYTES = PAGE_DIRECTORY_OFFSET;
-constexpr size_t DIRECTORY_ENTRY = PAGE_DIRECTORY_ENTRY_BYTES;
 constexpr size_t NAME_FIELD = PAGE_NAME_LENGTH;
-
-void Append32(std::vector<uint8_t>& out, int32_t value) {
-  size_t at = out.size();
-  out.resize(at + 4);
-  StoreLe32(&out[at], value);
-}
-
-void AppendName(std::vector<uint8_t>& out, const std::string& name) {
-  size_t at = out.size();
-  out.resize(at + NAME_FIELD, 0);
-  std::memcpy(&out[at], name.data(), std::min(name.size(), NAME_FIELD - 1));
-}
 
 // A NUL-terminated field of `room` bytes; false when the NUL is missing.
 bool ReadName(const uint8_t* p, size_t room, std::string& out) {
@@ -43,44 +21,10 @@ bool ReadName(const uint8_t* p, size_t room, std::string& out) {
 }  // namespace
 
 std::vector<uint8_t> WriteTda(const TdaFile& file) {
-  std::vector<uint8_t> out(HEADER_BYTES, 0);
-  StoreLe32(&out[4], int32_t(file.pages.size()));
-  std::memcpy(&out[8], file.title.data(), std::min(file.title.size(), size_t(PAGE_TITLE_LENGTH - 1)));
-
-  size_t directory = out.size();
-  out.resize(directory + DIRECTORY_ENTRY * file.pages.size(), 0);
-
-  // Page records, each with a placeholder for its text offset.
-  std::vector<size_t> textFields;
-  for (size_t i = 0; i < file.pages.size(); ++i) {
-    const TdaPage& page = file.pages[i];
-    StoreLe32(&out[directory + DIRECTORY_ENTRY * i], page.number);
-    StoreLe32(&out[directory + DIRECTORY_ENTRY * i + 4], int32_t(out.size()));
-    textFields.push_back(out.size());
-    Append32(out, 0);
-    for (const TdaPicture& picture : page.pictures) {
-      AppendName(out, picture.name);
-      Append32(out, picture.x);
-      Append32(out, picture.y);
-      Append32(out, picture.transparency);
-    }
-    Append32(out, -1);
-    for (const TdaLink& link : page.links) {
-      Append32(out, link.left);
-      Append32(out, link.top);
-      Append32(out, link.right);
-      Append32(out, link.bottom);
-      Append32(out, link.page);
-      AppendName(out, link.name);
-    }
-    Append32(out, -1);
-  }
-  for (size_t i = 0; i < file.pages.size(); ++i) {
-    StoreLe32(&out[textFields[i]], int32_t(out.size()));
-    out.insert(out.end(), file.pages[i].text.begin(), file.pages[i].text.end());
-    out.push_back(TEXT_END);
-  }
-  return out;
+  // The title keeps room for its NUL.
+  const std::string_view title = file.title;
+  return AssembleTda(title.substr(0, PAGE_TITLE_LENGTH - 1),
+                     int32_t(file.pages.size()), file.pages);
 }
 
 bool ReadTda(std::span<const uint8_t> bytes, TdaFile& out, std::vector<std::string>& problems) {

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "author/fonts.h"
+#include "lib/tda_writer.h"
 #include "page/page.h"
 
 // The page image on the screen, and the limits of what the page view shows.
@@ -17,32 +18,11 @@ inline constexpr int MAX_LINES = 24;
 inline constexpr int MAX_PAGES = 999;
 inline constexpr int NAME_LENGTH = 12;  // resource names, 8.3
 
-// Text stream bytes.
+// Text stream bytes (TEXT_END, the end mark, with the writer).
 inline constexpr uint8_t TEXT_FONT_CODES[FONT_COUNT] = {0x02, 0x03, 0x04, 0x06, 0x07};
 inline constexpr uint8_t TEXT_NOTHING = 0x05;
 inline constexpr uint8_t TEXT_SKIP = 0x09;
 inline constexpr uint8_t TEXT_BREAK = 0x0D;
-inline constexpr uint8_t TEXT_END = 0xFF;
-
-struct TdaPicture {
-  std::string name;
-  int32_t x = 0;
-  int32_t y = 0;  // as stored: the page row of the top edge + 35
-  int32_t transparency = 0;
-};
-
-struct TdaLink {
-  int32_t left = 0, top = 0, right = 0, bottom = 0;  // as stored: rows 35 less than the screen's
-  int32_t page = 0;                                  // 0: the name is a music module
-  std::string name;
-};
-
-struct TdaPage {
-  int32_t number = 0;
-  std::vector<uint8_t> text;  // the stream without its end mark
-  std::vector<TdaPicture> pictures;
-  std::vector<TdaLink> links;
-};
 
 struct TdaFile {
   std::string title;  // encoded bytes
@@ -76,5 +56,3 @@ std::vector<PlacedGlyph> PlaceText(std::span<const uint8_t> text, const CFontSet
 // The pixels a string covers when drawn on one line from column 0: up to the
 // last cell's right edge, or the pen's end when that lies further.
 int StringWidth(std::span<const uint8_t> text, const CFontSet& fonts, int font);
-
-void StoreLe32(uint8_t* p, int32_t value);
