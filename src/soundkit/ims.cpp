@@ -5,7 +5,6 @@
 
 #include <algorithm>
 #include <cstdlib>
-#include <cstring>
 #include <string>
 #include <vector>
 
@@ -33,8 +32,8 @@ Kit kit;
 void FillOutput(void*, Uint8* stream, int len) { ThePlayer().Render(stream, len); }
 
 // The outputs SDL offers, after "quiet" and the system's default output.
-// `detected` is the default output when SDL has a working audio driver,
-// else "quiet" (0).
+// `detected` is the default output when SDL has a working audio driver and
+// its default device opens, else "quiet" (0).
 std::vector<std::string> ListDevices(int& detected) {
   std::vector<std::string> names{QUIET_NAME};
   detected = 0;
@@ -42,12 +41,23 @@ std::vector<std::string> ListDevices(int& detected) {
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return names;
     kit.audioInitialised = true;
   }
-  const char* driver = SDL_GetCurrentAudioDriver();
-  if (driver == nullptr || std::strcmp(driver, "dummy") == 0 || std::strcmp(driver, "disk") == 0) {
-    return names;
-  }
+  // SDL runs its drivers that play to nobody (into a file, or nowhere) only
+  // when SDL_AUDIODRIVER names them; asked for so, they are the output.
+  if (SDL_GetCurrentAudioDriver() == nullptr) return names;
   names.push_back(DEFAULT_OUTPUT);
-  detected = 1;
+  // A driver may be there without a device behind it (no sound card, no
+  // sound server): the default output counts as detected only once it opens.
+  SDL_AudioSpec probe{};
+  probe.freq = 44100;
+  probe.format = AUDIO_S16SYS;
+  probe.channels = 2;
+  probe.samples = 1024;
+  probe.callback = FillOutput;
+  SDL_AudioDeviceID id = SDL_OpenAudioDevice(nullptr, 0, &probe, nullptr, SDL_AUDIO_ALLOW_ANY_CHANGE);
+  if (id != 0) {
+    SDL_CloseAudioDevice(id);
+    detected = 1;
+  }
   int count = SDL_GetNumAudioDevices(0);
   for (int i = 0; i < count; ++i) {
     const char* name = SDL_GetAudioDeviceName(i, 0);

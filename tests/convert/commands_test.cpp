@@ -1,41 +1,21 @@
 // The converters' commands as users run them: what they write, and failures
 // as one line on standard error with exit status 1.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
-#include <cstdlib>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "support/headless.h"
+#include "support/run_command.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-struct Result {
-  int status;
-  std::string out;
-  std::string err;
-};
-
-std::string Slurp(const fs::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
+using Result = CommandResult;
 
 Result RunMag(const fs::path& cwd, const std::vector<std::string>& args) {
-  TempDir capture;
-  std::string command = "cd '" + cwd.string() + "' && '" VETRA_MAG_PROGRAM "'";
-  for (const std::string& a : args) command += " '" + a + "'";
-  command += " >'" + (capture.Path() / "out").string() + "' 2>'" + (capture.Path() / "err").string() + "'";
-  const int raw = std::system(command.c_str());
-  return {WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, Slurp(capture.Path() / "out"),
-          Slurp(capture.Path() / "err")};
+  return RunCommand(VETRA_MAG_PROGRAM, cwd, args);
 }
 
 }  // namespace

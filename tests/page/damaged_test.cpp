@@ -2,10 +2,7 @@
 // and never a read or write out of bounds (run under the asan preset).
 #include <gtest/gtest.h>
 
-#include "page/page.h"
-#include "resource/resource.h"
-#include "support/headless.h"
-#include "support/page_writer.h"
+#include "support/page_view_fixture.h"
 
 namespace {
 
@@ -13,24 +10,15 @@ void Put32(std::vector<uint8_t>& bytes, size_t at, int32_t value) {
   for (int i = 0; i < 4; ++i) bytes[at + size_t(i)] = uint8_t(uint32_t(value) >> (8 * i));
 }
 
-class DamagedPage : public ::testing::Test {
+class DamagedPage : public PageViewFixture {
  protected:
-  HeadlessMachine m;
-  TempDir dir;
-  CResource store;
-  CPage view;
-
   void SetUp() override {
-    m->Files().SetCurrentDirectory(dir.Path());
-    for (int f = 1; f <= 5; ++f) {
-      Write("font" + std::to_string(f) + ".tdf", BuildGlyphFile(f));
-      Write("font" + std::to_string(f) + ".tds", BuildWidthFile(10));
-    }
+    PageViewFixture::SetUp();
+    WriteFonts();
     Write("pic.btm", BuildPicture(30, 20, 0x0F00));
     Write("other", BuildPageFile("O", {{1}}));
     ASSERT_EQ(store.Open(nullptr), 1);
   }
-  void Write(const std::string& name, const std::vector<uint8_t>& bytes) { dir.Write("data/" + name, bytes); }
   uint16_t At(int x, int y) const { return view.pageImage->pixels[y * view.pageImage->width + x]; }
   int LinkCount() const {
     int n = 0;

@@ -4,33 +4,20 @@
 
 #include <cstring>
 
-#include "page/page.h"
-#include "resource/resource.h"
-#include "support/headless.h"
-#include "support/page_writer.h"
+#include "support/page_view_fixture.h"
 
 namespace {
 
 std::vector<uint8_t> Text(std::string_view s) { return {s.begin(), s.end()}; }
 
-class PageView : public ::testing::Test {
+class PageView : public PageViewFixture {
  protected:
-  HeadlessMachine m;
-  TempDir dir;
-  CResource store;
-  CPage view;
-
   void SetUp() override {
-    m->Files().SetCurrentDirectory(dir.Path());
-    for (int f = 1; f <= 5; ++f) {
-      Write("font" + std::to_string(f) + ".tdf", BuildGlyphFile(f));
-      Write("font" + std::to_string(f) + ".tds", BuildWidthFile(10));
-    }
+    PageViewFixture::SetUp();
+    WriteFonts();
     ASSERT_EQ(store.Open(nullptr), 1);
     view.LoadFonts(&store);
   }
-
-  void Write(const std::string& name, const std::vector<uint8_t>& bytes) { dir.Write("data/" + name, bytes); }
 
   // The cell at (x, y) of `image` is glyph `code` of font `tag`.
   static bool CellIs(const Image16& image, int x, int y, int tag, uint8_t code) {

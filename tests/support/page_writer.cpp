@@ -1,64 +1,18 @@
 #include "support/page_writer.h"
 
-#include <algorithm>
-
-namespace {
-
-void Put32(std::vector<uint8_t>& out, size_t at, int32_t value) {
-  for (int i = 0; i < 4; ++i) out[at + size_t(i)] = uint8_t(uint32_t(value) >> (8 * i));
-}
-
-void Append32(std::vector<uint8_t>& out, int32_t value) {
-  out.resize(out.size() + 4);
-  Put32(out, out.size() - 4, value);
-}
-
-void AppendName(std::vector<uint8_t>& out, const std::string& name) {
-  size_t at = out.size();
-  out.resize(at + 13, 0);
-  std::copy_n(name.begin(), std::min<size_t>(name.size(), 12), out.begin() + long(at));
-}
-
-}  // namespace
+#include "lib/tda_writer.h"
 
 std::vector<uint8_t> BuildPageFile(const std::string& title, const std::vector<FixturePage>& pages,
                                    int32_t pageCount) {
-  std::vector<uint8_t> out(88, 0);
-  Put32(out, 4, pageCount < 0 ? int32_t(pages.size()) : pageCount);
-  std::copy_n(title.begin(), std::min<size_t>(title.size(), 80), out.begin() + 8);
-
-  size_t directory = out.size();
-  out.resize(directory + 8 * pages.size(), 0);
-  std::vector<size_t> textFields;
-  for (size_t i = 0; i < pages.size(); ++i) {
-    const FixturePage& p = pages[i];
-    Put32(out, directory + 8 * i, p.number);
-    Put32(out, directory + 8 * i + 4, int32_t(out.size()));
-    textFields.push_back(out.size());
-    Append32(out, 0);  // the text offset, filled in below
-    for (const FixturePicture& pic : p.pictures) {
-      AppendName(out, pic.name);
-      Append32(out, pic.x);
-      Append32(out, pic.y);
-      Append32(out, pic.transparency);
-    }
-    Append32(out, -1);
-    for (const FixtureLink& l : p.links) {
-      Append32(out, l.left);
-      Append32(out, l.top);
-      Append32(out, l.right);
-      Append32(out, l.bottom);
-      Append32(out, l.page);
-      AppendName(out, l.name);
-    }
-    Append32(out, -1);
+  std::vector<TdaPage> records;
+  for (const FixturePage& p : pages) {
+    TdaPage& r = records.emplace_back();
+    r.number = p.number;
+    r.text = p.text;
+    for (const FixturePicture& pic : p.pictures) r.pictures.push_back({pic.name, pic.x, pic.y, pic.transparency});
+    for (const FixtureLink& l : p.links) r.links.push_back({l.left, l.top, l.right, l.bottom, l.page, l.name});
   }
-  for (size_t i = 0; i < pages.size(); ++i) {
-    Put32(out, textFields[i], int32_t(out.size()));
-    out.insert(out.end(), pages[i].text.begin(), pages[i].text.end());
-    out.push_back(0xFF);
-  }
-  return out;
+  return AssembleTda(title, pageCount < 0 ? int32_t(pages.size()) : pageCount, records);
 }
 
 uint16_t GlyphPixel(int tag, int glyph, int column, int row) {

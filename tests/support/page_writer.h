@@ -30,7 +30,8 @@ struct FixturePage {
 };
 
 // A page file: header with `pageCount` (the number of pages when negative),
-// the title, one directory entry per page in the order given, the page
+// the title (all of its 80-byte field when that long, then with no NUL), one
+// directory entry per page in the order given, the page
 // records, then the text streams, the last page's text last of all.
 std::vector<uint8_t> BuildPageFile(const std::string& title, const std::vector<FixturePage>& pages,
                                    int32_t pageCount = -1);

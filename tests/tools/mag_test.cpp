@@ -2,10 +2,7 @@
 // listings, unpacking, and one-line errors with status 1. And the writer
 // library's own refusals.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
-#include <cstdlib>
-#include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -14,24 +11,14 @@
 #include "lib/tool_error.h"
 #include "resource/resource.h"
 #include "support/headless.h"
+#include "support/run_command.h"
 #include "support/sample_bytes.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-struct Result {
-  int status;
-  std::string out;
-  std::string err;
-};
-
-std::string Slurp(const fs::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
+using Result = CommandResult;
 
 std::vector<uint8_t> FileBytes(const fs::path& file) {
   std::string s = Slurp(file);
@@ -40,14 +27,7 @@ std::vector<uint8_t> FileBytes(const fs::path& file) {
 
 // Runs vetra-mag with `args` in the folder `cwd`.
 Result RunMag(const fs::path& cwd, const std::vector<std::string>& args) {
-  TempDir capture;
-  std::string command = "cd '" + cwd.string() + "' && '" VETRA_MAG_PROGRAM "'";
-  for (const std::string& a : args) command += " '" + a + "'";
-  command +=
-      " >'" + (capture.Path() / "out").string() + "' 2>'" + (capture.Path() / "err").string() + "'";
-  int raw = std::system(command.c_str());
-  return {WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, Slurp(capture.Path() / "out"),
-          Slurp(capture.Path() / "err")};
+  return RunCommand(VETRA_MAG_PROGRAM, cwd, args);
 }
 
 void ExpectOneLineError(const Result& r, const std::string& naming) {
