@@ -30,6 +30,6 @@ for t in $targets; do
     echo "fuzz_$t failed; the input is in $work/"
     exit 1
   fi
-  grep -E '^#[0-9]+ +DONE|stat::number_of_executed_units' "$work/$t.log" || true
+  grep -E '^#[0-9]+\s+DONE' "$work/$t.log" || true
 done
 echo "fuzzing: ${targets// /, }: no crash"
