@@ -33,8 +33,8 @@ Kit kit;
 void FillOutput(void*, Uint8* stream, int len) { ThePlayer().Render(stream, len); }
 
 // The outputs SDL offers, after "quiet" and the system's default output.
-// `detected` is the default output when SDL has a working audio driver,
-// else "quiet" (0).
+// `detected` is the default output when SDL has a working audio driver and
+// its default device opens, else "quiet" (0).
 std::vector<std::string> ListDevices(int& detected) {
   std::vector<std::string> names{QUIET_NAME};
   detected = 0;
@@ -47,7 +47,19 @@ std::vector<std::string> ListDevices(int& detected) {
     return names;
   }
   names.push_back(DEFAULT_OUTPUT);
-  detected = 1;
+  // A driver may be there without a device behind it (no sound card, no
+  // sound server): the default output counts as detected only once it opens.
+  SDL_AudioSpec probe{};
+  probe.freq = 44100;
+  probe.format = AUDIO_S16SYS;
+  probe.channels = 2;
+  probe.samples = 1024;
+  probe.callback = FillOutput;
+  SDL_AudioDeviceID id = SDL_OpenAudioDevice(nullptr, 0, &probe, nullptr, SDL_AUDIO_ALLOW_ANY_CHANGE);
+  if (id != 0) {
+    SDL_CloseAudioDevice(id);
+    detected = 1;
+  }
   int count = SDL_GetNumAudioDevices(0);
   for (int i = 0; i < count; ++i) {
     const char* name = SDL_GetAudioDeviceName(i, 0);

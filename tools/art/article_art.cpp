@@ -299,9 +299,9 @@ Canvas PageSource(Typesetter& type) {
   const Box src{8, 8, 104, 128};
   Sheet(c, src);
   const TextStyle mono{Face::Mono, 7};
-  const char* lines[] = {"@title Issue 01", "@font 2", "Welcome!", "@font 1", "This is the", "first page of",
-                         "our magazine.", "@link help.tda 1", "@pic fractal"};
-  for (int i = 0; i < 9; ++i) {
+  const char* lines[] = {"@title Issue 01", "@heading Welcome!", "This is the",     "first page of", "our magazine.",
+                         "[Help](help.tda)", "@page",             "See *you* soon."};
+  for (int i = 0; i < 8; ++i) {
     const bool code = lines[i][0] == '@';
     type.Draw(c, mono, lines[i], src.x0 + 6, src.y0 + 14 + i * 11.5f, code ? pal::Code() : pal::Ink());
   }

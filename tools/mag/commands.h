@@ -14,6 +14,10 @@ void AddUnpackCommand(CLI::App& app);
 void AddImageCommand(CLI::App& app);
 void AddFontCommand(CLI::App& app);
 void AddScreenCommand(CLI::App& app);
+void AddPageCommand(CLI::App& app);
+void AddCheckCommand(CLI::App& app);
+void AddBuildCommand(CLI::App& app);
+void AddPreviewCommand(CLI::App& app);
 
 inline constexpr void (*kCommands[])(CLI::App&) = {
     AddPackCommand,
@@ -22,4 +26,8 @@ inline constexpr void (*kCommands[])(CLI::App&) = {
     AddImageCommand,
     AddFontCommand,
     AddScreenCommand,
+    AddPageCommand,
+    AddCheckCommand,
+    AddBuildCommand,
+    AddPreviewCommand,
 };

@@ -1,0 +1,184 @@
+// The whole-magazine build: everything made once, then only what changed;
+// page errors reported with their source line. The converters are stand-ins
+// that count their calls, the pages are compiled for real and the pack is
+// checked for real.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <map>
+#include <sstream>
+
+#include "author/build.h"
+#include "lib/file_bytes.h"
+#include "lib/pack_writer.h"
+#include "support/headless.h"
+#include "support/page_writer.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::vector<uint8_t> Module() {
+  std::vector<uint8_t> m(80, 0);
+  std::string id = "Extended Module: ";
+  std::copy(id.begin(), id.end(), m.begin());
+  m[37] = 0x1A;
+  m[58] = 0x04;
+  m[59] = 0x01;
+  m[72] = 1;
+  return m;
+}
+
+std::vector<uint8_t> Read(const fs::path& p) { return ReadFileBytes(p); }
+
+void WritePack(const std::vector<std::pair<std::string, fs::path>>& entries, const fs::path& pack) {
+  CPackWriter writer;
+  for (const auto& [name, file] : entries) writer.Add(name, ReadFileBytes(file));
+  writer.Write(pack);
+}
+
+class Build : public ::testing::Test {
+ protected:
+  TempDir dir;
+  std::map<std::string, int> calls;
+  BuildTools tools;
+
+  void SetUp() override {
+    std::string manifest = "# a small magazine\ncodepage latin1\n";
+    const char* styles[] = {"body", "heading", "link", "code", "accent"};
+    for (int f = 1; f <= 5; ++f) {
+      manifest += "font " + std::to_string(f) + " " + styles[f - 1] + " fonts/f" + std::to_string(f) +
+                  ".ttf size=11 ink=#e8dcc8\n";
+      dir.Write("fonts/f" + std::to_string(f) + ".ttf", "six");
+    }
+    for (const char* name : {"s_panel", "s_strz_n", "s_strz_l", "s_strz_r", "s_help", "s_msx", "s_menu",
+                             "s_back", "s_exit", "s_cover", "s_endcov", "art"}) {
+      manifest += std::string("picture ") + name + ".btm pictures/" + name + ".png\n";
+      dir.Write(std::string("pictures/") + name + ".png", BuildPicture(20, 10, 0x4321));
+    }
+    for (const char* name : {"mainmenu", "help", "music", "quorlin"}) {
+      manifest += std::string("page ") + name + ".tda pages/" + name + ".txt\n";
+      dir.Write(std::string("pages/") + name + ".txt",
+                "@title " + std::string(name) + "\nSee [help](help.tda) and [tune two](music2.xm).\n"
+                "@picture art.btm 10 line 3\n");
+    }
+    for (int i = 1; i <= 4; ++i) {
+      manifest += "tune music" + std::to_string(i) + ".xm music/t" + std::to_string(i) + ".tune\n";
+      dir.Write("music/t" + std::to_string(i) + ".tune", Module());
+    }
+    manifest += "screen end_txt.ans end.txt attribute=1f\n";
+    dir.Write("end.txt", "Bye");
+    dir.Write("manifest.txt", manifest);
+
+    tools.font = [this](const ManifestEntry& e, const fs::path& source, const fs::path& out, CodePage) {
+      ++calls["font"];
+      // The advance follows the source's size, so that a changed font measures differently.
+      uint8_t advance = uint8_t(4 + Read(source).size() % 5);
+      WriteFileBytes(out, BuildGlyphFile(e.font, 224));
+      fs::path tds = out;
+      WriteFileBytes(tds.replace_extension(".tds"), BuildWidthFile(advance, 224));
+    };
+    auto copy = [this](const char* what) {
+      return [this, what](const ManifestEntry&, const fs::path& source, const fs::path& out) {
+        ++calls[what];
+        WriteFileBytes(out, Read(source));
+      };
+    };
+    tools.picture = copy("picture");
+    tools.tune = copy("tune");
+    tools.screen = [this](const ManifestEntry&, const fs::path&, const fs::path& out) {
+      ++calls["screen"];
+      WriteFileBytes(out, std::vector<uint8_t>(4000, 0x41));
+    };
+    tools.pack = [this](const std::vector<std::pair<std::string, fs::path>>& entries, const fs::path& pack) {
+      ++calls["pack"];
+      WritePack(entries, pack);
+    };
+  }
+
+  int Run(std::string* errors = nullptr) {
+    calls.clear();
+    std::ostringstream log, err;
+    BuildOptions options;
+    options.magazine = dir.Path();
+    options.out = dir.Path() / "out";
+    int status = BuildMagazine(options, tools, log, err);
+    if (errors) *errors = err.str();
+    else EXPECT_EQ(err.str(), "");
+    return status;
+  }
+
+  // Page files made by the last run: the record's lines change only for them.
+  int PagesMade(const std::string& before) const {
+    std::ifstream in(dir.Path() / "out/.build/record.txt");
+    std::stringstream now;
+    now << in.rdbuf();
+    int changed = 0;
+    std::istringstream a(before), b(now.str());
+    std::string la, lb;
+    while (std::getline(a, la) && std::getline(b, lb)) {
+      if (la != lb && la.find(".tda") != std::string::npos) ++changed;
+    }
+    return changed;
+  }
+  std::string Record() const {
+    std::ifstream in(dir.Path() / "out/.build/record.txt");
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+  }
+};
+
+TEST_F(Build, MakesEverythingOnceThenOnlyWhatChanged) {
+  ASSERT_EQ(Run(), 0);
+  EXPECT_EQ(calls["font"], 5);
+  EXPECT_EQ(calls["picture"], 12);
+  EXPECT_EQ(calls["tune"], 4);
+  EXPECT_EQ(calls["screen"], 1);
+  EXPECT_EQ(calls["pack"], 1);
+  EXPECT_TRUE(fs::is_regular_file(dir.Path() / "out/vetra2.dat"));
+
+  // Nothing changed: nothing made, not even the pack.
+  std::string record = Record();
+  ASSERT_EQ(Run(), 0);
+  EXPECT_TRUE(calls.empty());
+  EXPECT_EQ(Record(), record);
+
+  // One page source changed: that page and the pack.
+  dir.Write("pages/help.txt", "@title Help\nNew words.\n");
+  ASSERT_EQ(Run(), 0);
+  EXPECT_EQ(calls.size(), 1u);
+  EXPECT_EQ(calls["pack"], 1);
+  EXPECT_EQ(PagesMade(record), 1);
+
+  // A font changed: that font, and every page, measured again.
+  record = Record();
+  dir.Write("fonts/f3.ttf", "seven!!");
+  ASSERT_EQ(Run(), 0);
+  EXPECT_EQ(calls["font"], 1);
+  EXPECT_EQ(calls["picture"], 0);
+  EXPECT_EQ(PagesMade(record), 4);
+
+  // A lost intermediate file is made again.
+  fs::remove(dir.Path() / "out/.build/art.btm");
+  ASSERT_EQ(Run(), 0);
+  EXPECT_EQ(calls["picture"], 1);
+}
+
+TEST_F(Build, ReportsPageErrorsWithTheirLineAndStops) {
+  dir.Write("pages/music.txt", "@title Music\nfine\n@picture art.btm 630 0\n");
+  std::string errors;
+  EXPECT_EQ(Run(&errors), 1);
+  EXPECT_NE(errors.find("music.txt:3: the picture art.btm (20 x 10)"), std::string::npos) << errors;
+  EXPECT_EQ(calls["pack"], 0);
+}
+
+TEST_F(Build, ReportsWhatTheCheckFinds) {
+  dir.Write("pages/quorlin.txt", "@title Q\n[lost](lost.tda)\n");
+  std::string errors;
+  EXPECT_EQ(Run(&errors), 1);
+  EXPECT_NE(errors.find("check: quorlin.tda: page 1: a link leads to lost.tda, which is missing"), std::string::npos)
+      << errors;
+}
+
+}  // namespace

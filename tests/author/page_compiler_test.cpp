@@ -1,0 +1,303 @@
+// The page compiler: its pages drawn by the page view itself, its links hit
+// by the panel's strict test exactly on the words they wrap, and its
+// refusals with their source lines.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <optional>
+
+#include "author/page_compiler.h"
+#include "page/page.h"
+#include "resource/resource.h"
+#include "support/headless.h"
+
+namespace {
+
+// Each font's cells are filled with one colour of its own, so that the page
+// image tells which font drew each pixel.
+uint16_t FontColour(int font) { return uint16_t(0x1111 * font); }
+
+std::vector<uint8_t> SolidGlyphs(int font) {
+  std::vector<uint8_t> out;
+  for (int i = 0; i < 256 * GLYPH_WIDTH * GLYPH_HEIGHT; ++i) {
+    out.push_back(uint8_t(FontColour(font)));
+    out.push_back(uint8_t(FontColour(font) >> 8));
+  }
+  return out;
+}
+
+// Advances: most glyphs 7 (their cells overlap), 'm' and 'w' 12 (a gap
+// after them), spaces 4 in fonts 1, 3 and 5, 5 in font 2, 6 in font 4.
+std::vector<uint8_t> Widths(int font) {
+  std::vector<uint8_t> w(224, 7);
+  w[GlyphIndex('m')] = 12;
+  w[GlyphIndex('w')] = 12;
+  w[GlyphIndex('i')] = 3;
+  w[0] = font == 2 ? 5 : font == 4 ? 6 : 4;
+  return w;
+}
+
+CFontSet TestFonts() {
+  CFontSet fonts;
+  for (int f = 1; f <= FONT_COUNT; ++f) fonts.SetWidths(f, Widths(f));
+  return fonts;
+}
+
+PageResult Compile(std::string_view source, CodePage codePage = CodePage::LATIN1) {
+  static const CFontSet fonts = TestFonts();
+  PageOptions options;
+  options.fonts = &fonts;
+  options.codePage = codePage;
+  options.selfName = "test.tda";
+  options.pictureSize = [](const std::string& name, int& w, int& h) {
+    if (name != "pic.btm") return false;
+    w = 100;
+    h = 50;
+    return true;
+  };
+  return CompilePage(source, options);
+}
+
+// The panel's hit test over the page's links: strict bounds, first match.
+int HitLink(const CPage& view, int x, int y) {
+  for (size_t i = 0; i < view.links.size(); ++i) {
+    const PageLink& l = view.links[i];
+    if (l.left < x && x < l.right && l.top < y && y < l.bottom) return int(i);
+  }
+  return -1;
+}
+
+class CompiledPage : public ::testing::Test {
+ protected:
+  HeadlessMachine m;
+  TempDir dir;
+  CResource store;
+  CPage view;
+
+  void SetUp() override {
+    m->Files().SetCurrentDirectory(dir.Path());
+    for (int f = 1; f <= FONT_COUNT; ++f) {
+      dir.Write("data/font" + std::to_string(f) + ".tdf", SolidGlyphs(f));
+      dir.Write("data/font" + std::to_string(f) + ".tds", Widths(f));
+    }
+    ASSERT_EQ(store.Open(nullptr), 1);
+    view.LoadFonts(&store);
+  }
+
+  void Show(std::string_view source, int page = 1) {
+    PageResult r = Compile(source);
+    for (const Diagnostic& d : r.errors) ADD_FAILURE() << FormatDiagnostic("test", d);
+    dir.Write("data/test.tda", WriteTda(r.file));
+    m->Run([&] {
+      view.LoadPage("test.tda", page, 0);
+      return 0;
+    });
+  }
+
+  uint16_t At(int x, int y) const { return view.pageImage->pixels[y * PAGE_WIDTH + x]; }
+
+  // The box of the pixels that font `font` drew on text line `line`.
+  struct Box {
+    int left, top, right, bottom;
+  };
+  std::optional<Box> FontBox(int font, int line, int fromX = 0) const {
+    int top = PAGE_TEXT_TOP + PAGE_LINE_HEIGHT * line;
+    std::optional<Box> box;
+    for (int x = fromX; x < PAGE_WIDTH; ++x) {
+      if (At(x, top) != FontColour(font)) {
+        if (box) break;  // the first run only
+        continue;
+      }
+      if (!box) box = Box{x, top + PAGE_ROW_OFFSET * 0, x, top + GLYPH_HEIGHT - 1};
+      box->right = x;
+    }
+    return box;
+  }
+
+  // The link's word: its first and last pixel hit link `index`, the pixels
+  // just outside it on each side do not.
+  void ExpectLinkCovers(const Box& b, int index) {
+    const int dy = PAGE_SCREEN_TOP;  // page image rows to screen rows
+    EXPECT_EQ(HitLink(view, b.left, b.top + dy), index);
+    EXPECT_EQ(HitLink(view, b.right, b.bottom + dy), index);
+    EXPECT_EQ(HitLink(view, b.right, b.top + dy), index);
+    EXPECT_EQ(HitLink(view, b.left, b.bottom + dy), index);
+    EXPECT_NE(HitLink(view, b.left - 1, b.top + dy), index);
+    EXPECT_NE(HitLink(view, b.right + 1, b.bottom + dy), index);
+    EXPECT_NE(HitLink(view, b.left, b.top - 1 + dy), index);
+    EXPECT_NE(HitLink(view, b.right, b.bottom + 1 + dy), index);
+  }
+};
+
+TEST_F(CompiledPage, LinksCoverTheWordsTheyWrapAndNothingMore) {
+  Show("@title Links\n"
+       "Go [back](main.tda), or [there](other.tda#4) [next](#2)\\\n"
+       "[mw](silence)\n"
+       "@page\n"
+       "@heading [Tune](music2.xm)\n");
+  EXPECT_STREQ(view.GetTitle(), "Links");
+  // Line 0: "Go back, or there next": three links of font 3 between body text.
+  std::optional<Box> home = FontBox(3, 0);
+  ASSERT_TRUE(home);
+  EXPECT_EQ(home->left, 8 + 7 + 7 + 4);        // after "Go "
+  EXPECT_EQ(At(home->right + 1, home->top), FontColour(1));  // the comma follows at once
+  ExpectLinkCovers(*home, 0);
+  std::optional<Box> there = FontBox(3, 0, home->right + 1);
+  ASSERT_TRUE(there);
+  // "there next" is two links with a body space between them.
+  EXPECT_EQ(there->right - there->left + 1, 5 * 7);
+  ExpectLinkCovers(*there, 1);
+  std::optional<Box> now = FontBox(3, 0, there->right + 1);
+  ASSERT_TRUE(now);
+  ExpectLinkCovers(*now, 2);
+  // Line 1: "mw" alone: the 12-pixel advance of 'm' leaves a gap inside the
+  // word, and the last cell shows whole.
+  std::optional<Box> mw = FontBox(3, 1);
+  ASSERT_TRUE(mw);
+  Box whole{mw->left, mw->top, mw->left + 12 + 9, mw->bottom};
+  ExpectLinkCovers(whole, 3);
+
+  EXPECT_EQ(view.links[0].page, 1);
+  EXPECT_STREQ(view.links[0].name, "main.tda");
+  EXPECT_EQ(view.links[1].page, 4);
+  EXPECT_STREQ(view.links[1].name, "other.tda");
+  EXPECT_EQ(view.links[2].page, 2);
+  EXPECT_STREQ(view.links[2].name, "test.tda");
+  EXPECT_EQ(view.links[3].page, 0);
+  EXPECT_STREQ(view.links[3].name, "silence");
+  EXPECT_EQ(view.links[4].left, 0);  // blank
+
+  m->Run([&] {
+    view.NextPage();
+    return 0;
+  });
+  // A centred heading link in font 2 (heading) style: the link font wins.
+  std::optional<Box> tune = FontBox(3, 0);
+  ASSERT_TRUE(tune);
+  EXPECT_NEAR((tune->left + tune->right) / 2, 320, 6);
+  ExpectLinkCovers(Box{tune->left, tune->top, tune->left + 3 * 7 + 9, tune->bottom}, 0);
+  EXPECT_STREQ(view.links[0].name, "music2.xm");
+  EXPECT_EQ(view.links[0].page, 0);
+}
+
+TEST_F(CompiledPage, AWrappedLinkHasOneRectangleOnEachLine) {
+  // 100 pixels of text area: "aaaa aaaa [bbbb cccc](x.tda) dd" wraps inside the link.
+  Show("@margin 0 524\naaaa aaaa [bbbb cccc](x.tda) dd\n");
+  std::optional<Box> first = FontBox(3, 0);
+  std::optional<Box> second = FontBox(3, 1);
+  ASSERT_TRUE(first && second);
+  ExpectLinkCovers(*first, 0);
+  EXPECT_EQ(second->left, 8);
+  ExpectLinkCovers(*second, 1);
+  EXPECT_STREQ(view.links[1].name, "x.tda");
+  EXPECT_EQ(second->right, 8 + 4 * 7 - 1);  // "cccc", then a body space and "dd"
+  EXPECT_EQ(At(second->right + 1, second->top), FontColour(1));
+}
+
+TEST_F(CompiledPage, MarginsListsTabsAndCodeLineUp) {
+  Show("@margin 100 0\n"
+       "- item text\n"
+       "@margin\n"
+       "@tabs 60\n"
+       "F1\tmusic\n"
+       "@code\n"
+       "  x\n"
+       "@end\n"
+       "@picture pic.btm 300 line 2 transparent\n");
+  // The list item starts at the margin (spaces reach it exactly: 100 = 25 x 4).
+  EXPECT_EQ(At(108, PAGE_TEXT_TOP), FontColour(1));
+  EXPECT_NE(At(107, PAGE_TEXT_TOP), FontColour(1));
+  // "F1" then the tab stop 60 pixels into the text area.
+  int row = PAGE_TEXT_TOP + PAGE_LINE_HEIGHT;
+  EXPECT_EQ(At(8 + 60, row), FontColour(1));
+  // Code keeps its two leading spaces (font 4, 6 pixels each).
+  row += PAGE_LINE_HEIGHT;
+  EXPECT_EQ(At(8, row), FontColour(4));
+  EXPECT_EQ(At(8 + 12, row), FontColour(4));
+  PageResult r = Compile("@picture pic.btm 300 line 2 transparent\n");
+  ASSERT_EQ(r.file.pages[0].pictures.size(), 1u);
+  EXPECT_EQ(r.file.pages[0].pictures[0].y, 18 + 35);
+  EXPECT_EQ(r.file.pages[0].pictures[0].transparency, 1);
+}
+
+TEST(PageCompiler, RefusesWhatTheReaderCannotShowWithTheLine) {
+  std::string lines25;
+  for (int i = 0; i < 25; ++i) lines25 += "line\n\n";
+  std::string links41;
+  for (int i = 0; i < 41; ++i) links41 += "[a](x.tda)\n";
+  std::string pages1000;
+  for (int i = 0; i < 1000; ++i) pages1000 += "@page\n";
+  struct Case {
+    std::string source;
+    CodePage codePage;
+    int line;
+    std::string message;
+  } cases[] = {
+      {"@title Ok\n" + lines25, CodePage::LATIN1, 26, "49 lines, 25 more than the 24 a page shows"},
+      {"text\n@code\n" + std::string(90, 'x') + "\n@end\n", CodePage::LATIN1, 3, "column"},
+      {links41, CodePage::LATIN1, 41, "more than 40 links"},
+      {pages1000, CodePage::LATIN1, 1000, "999 pages"},
+      {"\n@title " + std::string(60, 'x') + "\n", CodePage::LATIN1, 2, "410"},
+      {"a\nb [c](averylongname.tda)\n", CodePage::LATIN1, 2, "longer than 12"},
+      {"@picture averylongname.btm 0 0\n", CodePage::LATIN1, 1, "longer than 12"},
+      {"@picture pic.btm 560 10\n", CodePage::LATIN1, 1, "reaches past the page"},
+      {"ok\nan em dash \xE2\x80\x94 here\n", CodePage::LATIN1, 2, "has no U+2014"},
+      {"ok\n\nna\xC3\xAFve \xC3\xBF\n", CodePage::LATIN1, 3, "byte FF"},
+      {"a heart \xE2\x99\xA5\n", CodePage::CP437, 1, "byte 03"},
+      {"see [page 3](#3)\n@page\n", CodePage::LATIN1, 1, "no page 3"},
+      {"see [it](#nowhere)\n", CodePage::LATIN1, 1, "no page is named"},
+      {"some *emphasis\nnever closed\n", CodePage::LATIN1, 1, "not closed"},
+      {"@code\nx\n", CodePage::LATIN1, 1, "not closed"},
+      {"a\n@frobnicate\n", CodePage::LATIN1, 2, "unknown directive"},
+      {"{shout loud}\n", CodePage::LATIN1, 1, "unknown style"},
+  };
+  for (const Case& c : cases) {
+    PageResult r = Compile(c.source, c.codePage);
+    ASSERT_FALSE(r.errors.empty()) << c.message;
+    EXPECT_EQ(r.errors.front().line, c.line) << c.message << ": " << r.errors.front().message;
+    EXPECT_NE(r.errors.front().message.find(c.message), std::string::npos) << r.errors.front().message;
+  }
+}
+
+TEST(PageCompiler, WrapsParagraphsWithinTheArea) {
+  // 40 words of 5 glyphs (35 pixels) with spaces of 4: 15 words fit in 624.
+  std::string words;
+  for (int i = 0; i < 40; ++i) words += "abcde ";
+  PageResult r = Compile(words + "\n");
+  ASSERT_TRUE(r.Ok());
+  std::vector<PlacedGlyph> glyphs = PlaceText(r.file.pages[0].text, TestFonts());
+  int lines = 0;
+  for (const PlacedGlyph& g : glyphs) {
+    EXPECT_LE(g.x + g.advance, PAGE_WIDTH - PAGE_TEXT_LEFT);
+    lines = std::max(lines, g.line + 1);
+  }
+  EXPECT_EQ(lines, 3);  // 16 + 16 + 8 words
+}
+
+}  // namespace
+
+namespace {
+
+// Sources of arbitrary bytes (broken UTF-8, stray markup, control bytes)
+// give errors or a page file, never a crash.
+TEST(PageCompiler, ArbitraryBytesGiveAnOutcome) {
+  const char alphabet[] = "ab \t\\*`[](){}#@%-.12\n\n\xC3\xA9\xE2\x99\xA5\xFF\x80\x02\r";
+  uint32_t state = 12345;
+  auto next = [&] {
+    state = state * 1103515245u + 12345u;
+    return state >> 16;
+  };
+  for (int round = 0; round < 300; ++round) {
+    std::string source;
+    size_t length = next() % 400;
+    for (size_t i = 0; i < length; ++i) source += alphabet[next() % (sizeof alphabet - 1)];
+    if (round % 3 == 0) source = "@code\n" + source;
+    if (round % 5 == 0) source = "@tabs 10 20\n@margin 300 300\n" + source;
+    PageResult r = Compile(source, round % 2 ? CodePage::CP437 : CodePage::LATIN1);
+    if (r.Ok()) {
+      EXPECT_FALSE(WriteTda(r.file).empty());
+    }
+  }
+}
+
+}  // namespace

@@ -1,0 +1,385 @@
+#include "author/build.h"
+
+#include <strings.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <stdexcept>
+
+#include "author/check.h"
+#include "lib/file_bytes.h"
+#include "author/page_compiler.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr const char* BUILD_FOLDER = ".build";
+constexpr const char* RECORD_FILE = "record.txt";
+
+// FNV-1a, 64 bits: enough to tell a changed input from an unchanged one.
+class CHash {
+ public:
+  CHash& Add(std::span<const uint8_t> bytes) {
+    for (uint8_t b : bytes) value = (value ^ b) * 0x100000001B3ull;
+    Separator();
+    return *this;
+  }
+  CHash& Add(std::string_view text) {
+    return Add(std::span(reinterpret_cast<const uint8_t*>(text.data()), text.size()));
+  }
+  CHash& AddFile(const fs::path& file) {
+    return Add(ReadFileBytes(file));
+  }
+  std::string Hex() const {
+    char text[17];
+    std::snprintf(text, sizeof text, "%016llx", static_cast<unsigned long long>(value));
+    return text;
+  }
+
+ private:
+  void Separator() {
+    // Keeps "ab","c" apart from "a","bc".
+    value = (value ^ 0xFF) * 0x100000001B3ull;
+    value = (value ^ 0x1F) * 0x100000001B3ull;
+  }
+  uint64_t value = 0xCBF29CE484222325ull;
+};
+
+// The tool's own bytes, so that a changed tool makes everything again.
+const std::string& ToolHash() {
+  static const std::string hash = [] {
+    CHash h;
+    try {
+      h.Add(ReadFileBytes("/proc/self/exe"));
+    } catch (const std::exception&) {
+      h.Add(VETRA_VERSION);
+    }
+    return h.Hex();
+  }();
+  return hash;
+}
+
+std::string OptionsText(const ManifestEntry& e) {
+  std::string text = e.style;
+  for (const auto& [key, value] : e.options) text += " " + key + "=" + value;
+  return text;
+}
+
+class CBuild {
+ public:
+  CBuild(const BuildOptions& options, const BuildTools& tools, std::ostream& log, std::ostream& err)
+      : options(options), tools(tools), log(log), err(err) {}
+  int Run();
+
+ private:
+  // Makes `outputs` with `make` unless the record says `key` made them.
+  void Step(const ManifestEntry& e, const std::string& key, const std::vector<fs::path>& outputs,
+            const std::function<void()>& make);
+  fs::path Source(const ManifestEntry& e) const;
+  void LoadRecord();
+  void SaveRecord() const;
+  bool CompilePages();
+  std::string Where(const ManifestEntry& e) const {
+    return manifestFile.string() + ":" + std::to_string(e.line);
+  }
+
+  const BuildOptions& options;
+  const BuildTools& tools;
+  std::ostream& log;
+  std::ostream& err;
+  Manifest manifest;
+  fs::path manifestFile;
+  fs::path work;  // the build folder
+  std::map<std::string, std::string> record;
+  int made = 0;
+  int upToDate = 0;
+};
+
+void CBuild::LoadRecord() {
+  std::ifstream in(work / RECORD_FILE);
+  std::string name, key;
+  while (in >> name >> key) record[name] = key;
+}
+
+void CBuild::SaveRecord() const {
+  std::ostringstream out;
+  for (const auto& [name, key] : record) out << name << ' ' << key << '\n';
+  std::string text = out.str();
+  WriteFileBytes(work / RECORD_FILE, std::span(reinterpret_cast<const uint8_t*>(text.data()), text.size()));
+}
+
+fs::path CBuild::Source(const ManifestEntry& e) const {
+  fs::path source = manifest.folder / e.source;
+  std::error_code ec;
+  if (!fs::is_regular_file(source, ec)) {
+    throw std::runtime_error(Where(e) + ": " + source.string() + " does not exist");
+  }
+  return source;
+}
+
+void CBuild::Step(const ManifestEntry& e, const std::string& key, const std::vector<fs::path>& outputs,
+                  const std::function<void()>& make) {
+  std::error_code ec;
+  bool present = true;
+  for (const fs::path& p : outputs) present = present && fs::is_regular_file(p, ec);
+  std::string id = outputs.front().filename().string();
+  if (!options.force && present && record.count(id) && record[id] == key) {
+    ++upToDate;
+    return;
+  }
+  record.erase(id);
+  try {
+    make();
+  } catch (const std::exception& x) {
+    std::string message = x.what();
+    throw std::runtime_error(Where(e) + ": " + std::string(KindName(e.kind)) + " " + e.name + ": " + message);
+  }
+  for (const fs::path& p : outputs) {
+    if (!fs::is_regular_file(p, ec)) {
+      throw std::runtime_error(Where(e) + ": making " + p.filename().string() + " left no file");
+    }
+  }
+  record[id] = key;
+  SaveRecord();
+  ++made;
+  std::string shown;
+  for (const fs::path& p : outputs) shown += (shown.empty() ? "" : ", ") + p.filename().string();
+  log << "  made  " << shown << "  (" << KindName(e.kind) << " from " << e.source << ")\n";
+}
+
+bool CBuild::CompilePages() {
+  CFontSet fonts;
+  std::string error;
+  if (!fonts.LoadFolder(work, error)) throw std::runtime_error(error);
+  // Picture sizes by resource name, for the pages to keep pictures within the page.
+  std::map<std::string, std::pair<int, int>> sizes;
+  std::string sizeText;
+  for (const ManifestEntry& e : manifest.entries) {
+    if (e.kind != ManifestEntry::PICTURE) continue;
+    std::vector<uint8_t> head;
+    std::error_code ec;
+    if (fs::is_regular_file(work / e.name, ec)) head = ReadFileBytes(work / e.name);
+    if (head.size() >= 4) {
+      int w = head[0] | (head[1] << 8), h = head[2] | (head[3] << 8);
+      sizes[e.name] = {w, h};
+      sizeText += e.name + "=" + std::to_string(w) + "x" + std::to_string(h) + " ";
+    }
+  }
+  std::map<std::string, int> styles;
+  std::string styleText;
+  for (const ManifestEntry& e : manifest.entries) {
+    if (e.kind != ManifestEntry::FONT) continue;
+    styles[e.style] = e.font;
+    styleText += e.style + "=" + std::to_string(e.font) + " ";
+  }
+  CHash fontHash;
+  for (int f = 1; f <= FONT_COUNT; ++f) fontHash.AddFile(work / ("font" + std::to_string(f) + ".tds"));
+
+  bool ok = true;
+  for (const ManifestEntry& e : manifest.entries) {
+    if (e.kind != ManifestEntry::PAGE) continue;
+    fs::path source = Source(e);
+    std::string key = CHash()
+                          .Add(ToolHash())
+                          .Add("page")
+                          .Add(CodePageName(manifest.codePage))
+                          .Add(styleText)
+                          .Add(sizeText)
+                          .Add(fontHash.Hex())
+                          .AddFile(source)
+                          .Hex();
+    try {
+      Step(e, key, {work / e.name}, [&] {
+        std::vector<uint8_t> text = ReadFileBytes(source);
+        PageOptions po;
+        po.codePage = manifest.codePage;
+        po.fonts = &fonts;
+        po.selfName = e.name;
+        po.styles = styles;
+        po.pictureSize = [&](const std::string& name, int& w, int& h) {
+          for (const auto& [n, size] : sizes) {
+            if (strcasecmp(n.c_str(), name.c_str()) == 0) {
+              w = size.first;
+              h = size.second;
+              return true;
+            }
+          }
+          return false;
+        };
+        PageResult r = CompilePage(std::string_view(reinterpret_cast<const char*>(text.data()), text.size()), po);
+        if (!r.Ok()) {
+          for (const Diagnostic& d : r.errors) err << FormatDiagnostic(source.string(), d) << '\n';
+          throw std::runtime_error(std::to_string(r.errors.size()) + " error(s) in the page source");
+        }
+        WriteFileBytes(work / e.name, WriteTda(r.file));
+      });
+    } catch (const std::exception& x) {
+      err << x.what() << '\n';
+      ok = false;
+    }
+  }
+  return ok;
+}
+
+int CBuild::Run() {
+  std::vector<Diagnostic> errors;
+  ReadManifest(options.magazine, manifest, errors, manifestFile);
+  if (!errors.empty()) {
+    for (const Diagnostic& d : errors) err << FormatDiagnostic(manifestFile.string(), d) << '\n';
+    return 1;
+  }
+  work = options.out / BUILD_FOLDER;
+  std::error_code ec;
+  fs::create_directories(work, ec);
+  if (ec) {
+    err << work.string() << ": cannot be made: " << ec.message() << '\n';
+    return 1;
+  }
+  LoadRecord();
+  log << "building " << manifestFile.string() << " into " << (options.out / manifest.pack).string() << '\n';
+
+  try {
+    for (const ManifestEntry& e : manifest.entries) {
+      switch (e.kind) {
+        case ManifestEntry::FONT: {
+          fs::path source = FindFontFile(manifest.folder, e.source);
+          if (source.empty()) {
+            throw std::runtime_error(Where(e) + ": the font " + e.source +
+                                     " is neither in the magazine's folder nor among the system's fonts");
+          }
+          std::string key = CHash()
+                                .Add(ToolHash())
+                                .Add("font")
+                                .Add(CodePageName(manifest.codePage))
+                                .Add(OptionsText(e))
+                                .AddFile(source)
+                                .Hex();
+          fs::path tdf = work / (e.name + ".tdf");
+          fs::path tds = work / (e.name + ".tds");
+          Step(e, key, {tdf, tds}, [&] {
+            if (!tools.font) throw std::runtime_error("this vetra-mag has no font converter");
+            tools.font(e, source, tdf, manifest.codePage);
+          });
+          break;
+        }
+        case ManifestEntry::PICTURE:
+        case ManifestEntry::TUNE:
+        case ManifestEntry::SCREEN: {
+          fs::path source = Source(e);
+          std::string key =
+              CHash().Add(ToolHash()).Add(KindName(e.kind)).Add(OptionsText(e)).AddFile(source).Hex();
+          const auto& tool = e.kind == ManifestEntry::PICTURE ? tools.picture
+                             : e.kind == ManifestEntry::TUNE  ? tools.tune
+                                                              : tools.screen;
+          Step(e, key, {work / e.name}, [&] {
+            if (!tool) throw std::runtime_error(std::string("this vetra-mag has no ") + KindName(e.kind) + " converter");
+            tool(e, source, work / e.name);
+          });
+          break;
+        }
+        case ManifestEntry::MODULE:
+        case ManifestEntry::FILE: {
+          fs::path source = Source(e);
+          std::string key = CHash().Add(ToolHash()).Add("copy").AddFile(source).Hex();
+          Step(e, key, {work / e.name}, [&] {
+            WriteFileBytes(work / e.name, ReadFileBytes(source));
+          });
+          break;
+        }
+        case ManifestEntry::PAGE:
+          break;  // once the fonts and pictures are there
+      }
+    }
+  } catch (const std::exception& x) {
+    err << x.what() << '\n';
+    return 1;
+  }
+  try {
+    if (!CompilePages()) return 1;
+  } catch (const std::exception& x) {
+    err << x.what() << '\n';
+    return 1;
+  }
+
+  // The pack, from every resource made.
+  std::vector<std::pair<std::string, fs::path>> entries;
+  for (const ManifestEntry& e : manifest.entries) {
+    if (e.kind == ManifestEntry::FONT) {
+      entries.emplace_back(e.name + ".tdf", work / (e.name + ".tdf"));
+      entries.emplace_back(e.name + ".tds", work / (e.name + ".tds"));
+    } else {
+      entries.emplace_back(e.name, work / e.name);
+    }
+  }
+  fs::path pack = options.out / manifest.pack;
+  try {
+    CHash key;
+    key.Add(ToolHash());
+    for (const auto& [name, file] : entries) key.Add(name).AddFile(file);
+    std::string id = manifest.pack;
+    if (options.force || !fs::is_regular_file(pack, ec) || record[id] != key.Hex()) {
+      if (!tools.pack) throw std::runtime_error("this vetra-mag has no pack writer");
+      record.erase(id);
+      tools.pack(entries, pack);
+      record[id] = key.Hex();
+      SaveRecord();
+      log << "  made  " << manifest.pack << "  (" << entries.size() << " resources)\n";
+    }
+  } catch (const std::exception& x) {
+    err << pack.string() << ": " << x.what() << '\n';
+    return 1;
+  }
+  log << manifest.pack << ": " << entries.size() << " resources; " << made << " made, " << upToDate
+      << " up to date\n";
+
+  if (!options.check) return 0;
+  CheckReport report;
+  std::string error;
+  if (!CheckMagazine(pack, report, error)) {
+    err << error << '\n';
+    return 1;
+  }
+  for (const CheckFinding& f : report.findings) err << "check: " << FormatFinding(f) << '\n';
+  if (!report.findings.empty()) {
+    err << "check: " << report.findings.size() << " problem(s) in " << pack.string() << '\n';
+    return 1;
+  }
+  log << "check: " << report.filesChecked << " page files, " << report.pagesChecked << " pages, no problems\n";
+  return 0;
+}
+
+}  // namespace
+
+fs::path FindFontFile(const fs::path& magazine, const std::string& source) {
+  std::error_code ec;
+  fs::path direct = magazine / source;
+  if (fs::is_regular_file(direct, ec)) return direct;
+  if (fs::is_regular_file(magazine / "fonts" / source, ec)) return magazine / "fonts" / source;
+  if (source.find('/') != std::string::npos) return {};
+  std::string dirs = "/usr/local/share:/usr/share";
+  if (const char* xdg = std::getenv("XDG_DATA_DIRS"); xdg != nullptr && *xdg != '\0') dirs = xdg;
+  std::vector<fs::path> roots;
+  if (const char* home = std::getenv("HOME")) roots.push_back(fs::path(home) / ".local/share/fonts");
+  std::stringstream in(dirs);
+  std::string dir;
+  while (std::getline(in, dir, ':')) {
+    if (!dir.empty()) roots.push_back(fs::path(dir) / "fonts");
+  }
+  for (const fs::path& root : roots) {
+    if (!fs::is_directory(root, ec)) continue;
+    for (auto it = fs::recursive_directory_iterator(root, fs::directory_options::skip_permission_denied, ec);
+         it != fs::recursive_directory_iterator(); it.increment(ec)) {
+      if (ec) break;
+      if (it->path().filename() == source && it->is_regular_file(ec)) return it->path();
+    }
+  }
+  return {};
+}
+
+int BuildMagazine(const BuildOptions& options, const BuildTools& tools, std::ostream& log, std::ostream& err) {
+  CBuild build(options, tools, log, err);
+  return build.Run();
+}

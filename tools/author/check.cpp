@@ -1,0 +1,341 @@
+#include "author/check.h"
+
+#include <algorithm>
+#include <cstring>
+#include <deque>
+#include <map>
+#include <set>
+
+#include "author/resource_reader.h"
+#include "author/tda.h"
+
+namespace {
+
+struct Required {
+  const char* name;
+  const char* use;
+};
+
+constexpr Required REQUIRED[] = {
+    {"s_panel.btm", "the panel"},
+    {"s_strz_n.btm", "the pointer over a button or link"},
+    {"s_strz_l.btm", "the pointer on the left half"},
+    {"s_strz_r.btm", "the pointer on the right half"},
+    {"s_help.btm", "the help button's highlight"},
+    {"s_msx.btm", "the music button's highlight"},
+    {"s_menu.btm", "the menu button's highlight"},
+    {"s_back.btm", "the back button's highlight"},
+    {"s_exit.btm", "the exit prompt"},
+    {"s_cover.btm", "the intro cover"},
+    {"s_endcov.btm", "the outro cover"},
+    {"font1.tdf", "font 1"}, {"font1.tds", "font 1"},
+    {"font2.tdf", "font 2"}, {"font2.tds", "font 2"},
+    {"font3.tdf", "font 3"}, {"font3.tds", "font 3"},
+    {"font4.tdf", "font 4"}, {"font4.tds", "font 4"},
+    {"font5.tdf", "font 5"}, {"font5.tds", "font 5"},
+    {"mainmenu.tda", "the main menu (shown first, and by the menu button)"},
+    {"help.tda", "the help button"},
+    {"music.tda", "the music button"},
+    {"quorlin.tda", "the hot corner"},
+    {"music1.xm", "the first tune and F1"},
+    {"music2.xm", "F2"},
+    {"music3.xm", "F3"},
+    {"music4.xm", "F4"},
+    {"end_txt.ans", "the exit text screen"},
+};
+
+constexpr size_t TEXT_SCREEN_BYTES = 4000;
+
+std::string Lower(std::string s) {
+  for (char& c : s) {
+    if (c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');
+  }
+  return s;
+}
+
+bool EndsWith(const std::string& s, const std::string& tail) {
+  return s.size() >= tail.size() && s.compare(s.size() - tail.size(), tail.size(), tail) == 0;
+}
+
+// The size of a picture, when its bytes hold the whole of it.
+bool PictureSize(const std::vector<uint8_t>& bytes, int& width, int& height, std::string& why) {
+  if (bytes.size() < 4) {
+    why = "is too short for a picture (" + std::to_string(bytes.size()) + " bytes)";
+    return false;
+  }
+  width = bytes[0] | (bytes[1] << 8);
+  height = bytes[2] | (bytes[3] << 8);
+  size_t need = 4 + 2 * size_t(width) * size_t(height);
+  if (width == 0 || height == 0) {
+    why = "is an empty picture (" + std::to_string(width) + " x " + std::to_string(height) + ")";
+    return false;
+  }
+  if (bytes.size() < need) {
+    why = "is cut short: a " + std::to_string(width) + " x " + std::to_string(height) +
+          " picture takes " + std::to_string(need) + " bytes, it has " + std::to_string(bytes.size());
+    return false;
+  }
+  return true;
+}
+
+uint16_t Le16(const std::vector<uint8_t>& b, size_t at) { return uint16_t(b[at] | (b[at + 1] << 8)); }
+
+class CChecker {
+ public:
+  CChecker(CResourceReader& reader, CheckReport& report) : reader(reader), report(report) {}
+
+  void Run();
+
+ private:
+  void Find(const std::string& file, int page, std::string message) {
+    report.findings.push_back({file, page, std::move(message)});
+  }
+  const std::vector<uint8_t>* Need(const std::string& name, const std::string& file, int page,
+                                   const std::string& what);
+  void CheckFonts();
+  void CheckPictures();
+  void CheckModule(const std::string& name, const std::string& file, int page);
+  void CheckPageFile(const std::string& name);
+  void CheckPage(const std::string& file, const TdaPage& page);
+  const TdaFile* PageFileOf(const std::string& name);
+
+  CResourceReader& reader;
+  CheckReport& report;
+  CFontSet fonts;
+  std::vector<uint8_t> glyphFiles[FONT_COUNT];
+  bool fontsUsable = true;
+  std::map<std::string, std::optional<TdaFile>> pageFiles;  // by lower-case name
+  std::deque<std::string> toVisit;
+  std::set<std::string> modulesChecked;
+};
+
+const std::vector<uint8_t>* CChecker::Need(const std::string& name, const std::string& file, int page,
+                                           const std::string& what) {
+  const std::vector<uint8_t>* bytes = reader.Get(name);
+  if (bytes == nullptr) Find(file, page, what + " " + name + " is missing");
+  return bytes;
+}
+
+void CChecker::CheckFonts() {
+  for (int f = 1; f <= FONT_COUNT; ++f) {
+    std::string tdf = "font" + std::to_string(f) + ".tdf";
+    std::string tds = "font" + std::to_string(f) + ".tds";
+    const std::vector<uint8_t>* glyphs = reader.Get(tdf);
+    const std::vector<uint8_t>* widths = reader.Get(tds);
+    if (glyphs == nullptr || widths == nullptr) {
+      fontsUsable = false;
+      continue;
+    }
+    // The two files must agree on the glyphs they hold.
+    size_t cells = glyphs->size() / GLYPH_BYTES;
+    if (glyphs->size() % GLYPH_BYTES != 0) {
+      Find(tdf, 0, "is " + std::to_string(glyphs->size()) + " bytes, not a whole number of 260-byte cells");
+    }
+    if (cells < widths->size()) {
+      Find(tdf, 0, "holds " + std::to_string(cells) + " glyph cells, but " + tds + " gives " +
+                       std::to_string(widths->size()) + " advances");
+    }
+    std::vector<uint8_t> usable(widths->begin(), widths->begin() + long(std::min(cells, widths->size())));
+    fonts.SetWidths(f, usable);
+    glyphFiles[f - 1] = *glyphs;
+  }
+}
+
+void CChecker::CheckPictures() {
+  for (const Required& r : REQUIRED) {
+    std::string name = r.name;
+    if (!EndsWith(name, ".btm")) continue;
+    const std::vector<uint8_t>* bytes = reader.Get(name);
+    if (bytes == nullptr) continue;
+    int w, h;
+    std::string why;
+    if (!PictureSize(*bytes, w, h, why)) Find(name, 0, why);
+  }
+}
+
+std::string ModuleProblemOf(const std::vector<uint8_t>& b) {
+  static const char ID[] = "Extended Module: ";
+  if (b.size() < 74) return "is too short for an XM module (" + std::to_string(b.size()) + " bytes)";
+  if (std::memcmp(b.data(), ID, 17) != 0) return "does not begin with \"Extended Module: \"";
+  if (b[37] != 0x1A) return "has no 0x1A at byte 37";
+  uint16_t version = Le16(b, 58);
+  if (version < 0x0104) {
+    char v[8];
+    std::snprintf(v, sizeof v, "%04X", unsigned(version));
+    return std::string("is of XM version ") + v + "; the loader takes 0104 and later";
+  }
+  if (Le16(b, 72) == 0) return "has no instruments";
+  return {};
+}
+
+void CChecker::CheckModule(const std::string& name, const std::string& file, int page) {
+  if (!modulesChecked.insert(Lower(name)).second) return;
+  const std::vector<uint8_t>* bytes = reader.Get(name);
+  if (bytes == nullptr) {
+    Find(file, page, "the module " + name + " is missing");
+    return;
+  }
+  std::string problem = ModuleProblemOf(*bytes);
+  if (!problem.empty()) Find(name, 0, problem + ": the music loader refuses it");
+}
+
+const TdaFile* CChecker::PageFileOf(const std::string& name) {
+  std::string key = Lower(name.substr(0, 12));
+  auto found = pageFiles.find(key);
+  if (found != pageFiles.end()) return found->second ? &*found->second : nullptr;
+  std::optional<TdaFile> file;
+  const std::vector<uint8_t>* bytes = reader.Get(name);
+  std::vector<std::string> problems;
+  if (bytes != nullptr) {
+    TdaFile read;
+    if (ReadTda(*bytes, read, problems)) file = std::move(read);
+    for (const std::string& p : problems) Find(name, 0, p);
+    toVisit.push_back(name);
+  }
+  auto& slot = pageFiles[key];
+  slot = std::move(file);
+  return slot ? &*slot : nullptr;
+}
+
+void CChecker::CheckPage(const std::string& file, const TdaPage& page) {
+  ++report.pagesChecked;
+  const int n = page.number;
+  // Text, drawn as the page view draws it.
+  if (fontsUsable) {
+    bool below = false, uncovered = false;
+    int wideLine = -1, reach = 0;  // the first line past column 639, and how far it goes
+    for (const PlacedGlyph& g : PlaceText(page.text, fonts)) {
+      if (g.line >= MAX_LINES && !below) {
+        below = true;
+        Find(file, n, "text runs onto line " + std::to_string(g.line + 1) + "; a page shows 24");
+      }
+      int right = g.x + GLYPH_WIDTH - 1;
+      if (g.line < MAX_LINES && right > PAGE_WIDTH - 1 && (wideLine < 0 || wideLine == g.line)) {
+        wideLine = g.line;
+        reach = std::max(reach, right);
+      }
+      if (g.advance < 0 && !uncovered) {
+        uncovered = true;
+        char hex[8];
+        std::snprintf(hex, sizeof hex, "%02X", unsigned(g.code));
+        Find(file, n, std::string("text uses byte ") + hex + ", which font " + std::to_string(g.font) +
+                          " has no glyph for");
+      }
+    }
+    if (wideLine >= 0) {
+      Find(file, n, "text on line " + std::to_string(wideLine + 1) + " reaches column " + std::to_string(reach) +
+                        "; the page ends at 639");
+    }
+  }
+  for (const TdaPicture& p : page.pictures) {
+    const std::vector<uint8_t>* bytes = Need(p.name, file, n, "the picture");
+    if (bytes == nullptr) continue;
+    int w, h;
+    std::string why;
+    if (!PictureSize(*bytes, w, h, why)) {
+      Find(p.name, 0, why);
+      continue;
+    }
+    int top = p.y - PAGE_ROW_OFFSET;
+    if (p.x < 0 || top < 0 || p.x + w > PAGE_WIDTH || top + h > PAGE_HEIGHT) {
+      Find(file, n, "the picture " + p.name + " (" + std::to_string(w) + " x " + std::to_string(h) +
+                        ") at column " + std::to_string(p.x) + ", row " + std::to_string(top) +
+                        " reaches past the page (640 x 320)");
+    }
+  }
+  if (page.links.size() > size_t(PAGE_LINK_COUNT)) {
+    Find(file, n, std::to_string(page.links.size()) + " links; the reader takes the first 40");
+  }
+  for (const TdaLink& link : page.links) {
+    if (link.page == 0) {
+      if (link.name != "silence") CheckModule(link.name, file, n);
+      continue;
+    }
+    if (link.page < 0) {
+      Find(file, n, "a link to " + link.name + " names page " + std::to_string(link.page));
+      continue;
+    }
+    const TdaFile* target = nullptr;
+    if (reader.Get(link.name) == nullptr) {
+      Find(file, n, "a link leads to " + link.name + ", which is missing");
+      continue;
+    }
+    target = PageFileOf(link.name);
+    if (target == nullptr) continue;
+    bool found = std::any_of(target->pages.begin(), target->pages.end(),
+                             [&](const TdaPage& p) { return p.number == link.page; });
+    if (!found) {
+      Find(file, n, "a link leads to page " + std::to_string(link.page) + " of " + link.name +
+                        ", which has " + std::to_string(target->pages.size()) + " pages");
+    }
+  }
+}
+
+void CChecker::CheckPageFile(const std::string& name) {
+  const TdaFile* file = PageFileOf(name);
+  if (file == nullptr) return;
+  ++report.filesChecked;
+  if (fontsUsable) {
+    auto title = std::span(reinterpret_cast<const uint8_t*>(file->title.data()), file->title.size());
+    int width = StringWidth(title, fonts, 1);
+    if (!file->title.empty() && width > PAGE_TITLE_WIDTH) {
+      Find(name, 0, "the title is " + std::to_string(width) + " pixels wide in font 1; the strip holds 410");
+    }
+    std::string number = std::to_string(file->pages.size()) + "/" + std::to_string(file->pages.size());
+    int numberWidth = StringWidth(std::span(reinterpret_cast<const uint8_t*>(number.data()), number.size()),
+                                  fonts, 1);
+    if (numberWidth > PAGE_NUMBER_WIDTH) {
+      Find(name, 0, "the page number " + number + " is " + std::to_string(numberWidth) +
+                        " pixels wide in font 1; the strip holds 50");
+    }
+  }
+  for (const TdaPage& page : file->pages) CheckPage(name, page);
+}
+
+void CChecker::Run() {
+  for (const Required& r : REQUIRED) {
+    if (reader.Get(r.name) == nullptr) {
+      Find(r.name, 0, std::string("missing: the reader asks for it by name (") + r.use + ")");
+    }
+  }
+  CheckFonts();
+  CheckPictures();
+  for (int i = 1; i <= 4; ++i) {
+    std::string name = "music" + std::to_string(i) + ".xm";
+    if (reader.Get(name) != nullptr) CheckModule(name, name, 0);
+  }
+  if (const std::vector<uint8_t>* screen = reader.Get("end_txt.ans")) {
+    if (screen->size() < TEXT_SCREEN_BYTES) {
+      Find("end_txt.ans", 0, "has " + std::to_string(screen->size()) + " bytes; the exit screen takes 4000");
+    }
+  }
+  for (const char* start : {"mainmenu.tda", "help.tda", "music.tda", "quorlin.tda"}) PageFileOf(start);
+  // Every page file reached from the four by links, each once.
+  while (!toVisit.empty()) {
+    std::string name = toVisit.front();
+    toVisit.pop_front();
+    CheckPageFile(name);
+  }
+}
+
+}  // namespace
+
+std::string ModuleProblem(const std::vector<uint8_t>& bytes) { return ModuleProblemOf(bytes); }
+
+std::string FormatFinding(const CheckFinding& f) {
+  if (f.page > 0) return f.file + ": page " + std::to_string(f.page) + ": " + f.message;
+  return f.file + ": " + f.message;
+}
+
+bool CheckMagazine(const std::filesystem::path& path, CheckReport& report, std::string& error) {
+  CResourceReader reader;
+  if (!reader.Open(path, error)) return false;
+  report.source = reader.PackOpened() ? "pack " + reader.PackName() : "folder data/";
+  if (reader.PackNamed() && !reader.PackOpened()) {
+    report.findings.push_back({reader.PackName(), 0,
+                               "cannot be opened as a pack; the reader would read every name from data/"});
+  }
+  CChecker checker(reader, report);
+  checker.Run();
+  return true;
+}

@@ -1,0 +1,28 @@
+// The magazine's code page: the one byte per character that page text and
+// font files share. Sources are UTF-8; the compiler encodes them here.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+enum class CodePage { LATIN1, CP437 };
+
+// "latin1" (also "latin-1", "iso-8859-1") or "cp437"; letter case ignored.
+std::optional<CodePage> ParseCodePage(std::string_view name);
+const char* CodePageName(CodePage page);
+
+// The byte for a code point, or -1 when the code page lacks it.
+int EncodeChar(CodePage page, char32_t cp);
+
+// Decodes one UTF-8 character from text at pos, advancing pos. Malformed
+// bytes give U+FFFD and advance by one.
+char32_t DecodeUtf8(std::string_view text, size_t& pos);
+
+// "U+00E9 'é'" for messages.
+std::string DescribeChar(char32_t cp);
+
+// Bytes that the page text stream reserves for itself: font codes 02-07,
+// the skip code 09, the line break 0D and the end mark FF.
+bool IsTextControlByte(uint8_t byte);

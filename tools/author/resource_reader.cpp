@@ -1,0 +1,104 @@
+#include "author/resource_reader.h"
+
+#include <cstdlib>
+
+#include "machine/headless_host.h"
+#include "machine/machine.h"
+#include "resource/resource.h"
+
+namespace {
+
+constexpr const char* PACK_NAME = "vetra2.dat";
+
+// Names are one resource when their first 12 characters agree, letter case
+// aside.
+std::string Key(const std::string& name) {
+  std::string key = name.substr(0, 12);
+  for (char& c : key) {
+    if (c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');
+  }
+  return key;
+}
+
+}  // namespace
+
+CResourceReader::CResourceReader()
+    : machine(std::make_unique<Machine>(std::make_unique<HeadlessHost>())),
+      store(std::make_unique<CResource>()) {}
+
+CResourceReader::~CResourceReader() {
+  machine->Run([&] {
+    store->Close();
+    return 0;
+  });
+  store.reset();
+  machine.reset();
+  std::error_code ec;
+  if (!scratch.empty()) std::filesystem::remove_all(scratch, ec);
+}
+
+bool CResourceReader::Open(const std::filesystem::path& path, std::string& error) {
+  namespace fs = std::filesystem;
+  std::error_code ec;
+  fs::path folder;
+  if (fs::is_regular_file(path, ec)) {
+    folder = fs::absolute(path, ec).parent_path();
+    packName = path.filename().string();
+    packNamed = true;
+  } else if (fs::is_directory(path, ec)) {
+    folder = fs::absolute(path, ec);
+    if (fs::is_regular_file(folder / PACK_NAME, ec)) {
+      packName = PACK_NAME;
+      packNamed = true;
+    } else if (!fs::is_directory(folder / "data", ec)) {
+      // A folder of resources: give it the name data/ in a folder of our own.
+      std::string pattern = (fs::temp_directory_path() / "vetra-check-XXXXXX").string();
+      if (mkdtemp(pattern.data()) == nullptr) {
+        error = "cannot make a temporary folder";
+        return false;
+      }
+      scratch = pattern;
+      fs::create_directory_symlink(folder, scratch / "data", ec);
+      if (ec) {
+        error = "cannot link " + folder.string() + " as a data folder: " + ec.message();
+        return false;
+      }
+      folder = scratch;
+    }
+  } else {
+    error = path.string() + " is neither a pack nor a folder";
+    return false;
+  }
+  machine->Files().SetCurrentDirectory(folder);
+  machine->Run([&] {
+    packOpened = packNamed && store->Open(packName.c_str()) == 1;
+    if (!packOpened) store->Open(nullptr);
+    return 0;
+  });
+  return true;
+}
+
+const std::vector<uint8_t>* CResourceReader::Get(const std::string& name) {
+  std::string key = Key(name);
+  auto found = cache.find(key);
+  if (found == cache.end()) {
+    std::optional<std::vector<uint8_t>> bytes;
+    int status = machine->Run([&] {
+      store->Get(name.c_str());
+      std::span<uint8_t> held = store->Bytes(name.c_str());
+      bytes.emplace(held.begin(), held.end());
+      store->Release(name.c_str());
+      return 0;
+    });
+    if (status != 0) bytes.reset();
+    found = cache.emplace(key, std::move(bytes)).first;
+  }
+  return found->second ? &*found->second : nullptr;
+}
+
+int CResourceReader::Run(const std::function<void(CResource&)>& work) {
+  return machine->Run([&] {
+    work(*store);
+    return 0;
+  });
+}

@@ -1,0 +1,88 @@
+// vetra-mag page: a page source into a page file.
+#include <filesystem>
+#include <iostream>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "author/page_compiler.h"
+#include "lib/file_bytes.h"
+#include "lib/tool_error.h"
+#include "mag/commands.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct PageCommand {
+  fs::path source;
+  fs::path output;
+  fs::path fonts;
+  std::string codePage = "cp437";
+  std::vector<fs::path> pictures;
+  std::vector<std::string> styles;
+};
+
+void RunPage(const PageCommand& command) {
+  auto codePage = ParseCodePage(command.codePage);
+  if (!codePage) throw CToolError("--codepage takes latin1 or cp437, not " + command.codePage);
+  CFontSet fonts;
+  std::string error;
+  if (!fonts.LoadFolder(command.fonts, error)) throw CToolError(error);
+
+  PageOptions options;
+  options.codePage = *codePage;
+  options.fonts = &fonts;
+  for (const std::string& s : command.styles) {
+    size_t eq = s.find('=');
+    int font = eq == std::string::npos ? 0 : std::atoi(s.c_str() + eq + 1);
+    if (eq == 0 || font < 1 || font > FONT_COUNT) throw CToolError("--style takes NAME=FONT, FONT 1 to 5: " + s);
+    options.styles[s.substr(0, eq)] = font;
+  }
+  fs::path output = command.output;
+  if (output.empty()) output = fs::path(command.source).replace_extension(".tda");
+  options.selfName = output.filename().string();
+  options.pictureSize = [&](const std::string& name, int& w, int& h) {
+    for (const fs::path& dir : command.pictures) {
+      std::error_code ec;
+      if (!fs::is_regular_file(dir / name, ec)) continue;
+      std::vector<uint8_t> bytes = ReadFileBytes(dir / name);
+      if (bytes.size() < 4) return false;
+      w = bytes[0] | (bytes[1] << 8);
+      h = bytes[2] | (bytes[3] << 8);
+      return true;
+    }
+    return false;
+  };
+
+  std::vector<uint8_t> text = ReadFileBytes(command.source);
+  PageResult result = CompilePage(std::string_view(reinterpret_cast<const char*>(text.data()), text.size()), options);
+  if (!result.Ok()) {
+    for (const Diagnostic& d : result.errors) std::cerr << FormatDiagnostic(Shown(command.source), d) << '\n';
+    throw CToolError(Shown(command.source) + ": " + std::to_string(result.errors.size()) +
+                     " error(s); nothing written");
+  }
+  WriteFileBytes(output, WriteTda(result.file));
+  size_t links = 0;
+  for (const TdaPage& p : result.file.pages) links += p.links.size();
+  std::cout << Shown(output) << ": " << result.file.pages.size() << " page(s), " << links << " link(s), "
+            << result.pictures.size() << " picture(s)\n";
+}
+
+}  // namespace
+
+void AddPageCommand(CLI::App& app) {
+  auto command = std::make_shared<PageCommand>();
+  CLI::App* cmd = app.add_subcommand("page", "Compile a page source into a page file (.tda)");
+  cmd->footer(
+      "The markup is described in docs/pages.md. Paragraphs are wrapped with the advances of\n"
+      "the fonts in --fonts (font1.tds .. font5.tds); errors are printed as source:line: message.");
+  cmd->add_option("source", command->source, "The page source (UTF-8 text)")->required();
+  cmd->add_option("-o,--output", command->output, "The page file to write (default: the source's name with .tda)");
+  cmd->add_option("--fonts", command->fonts, "The folder holding font1.tds .. font5.tds")->required();
+  cmd->add_option("--codepage", command->codePage, "cp437 or latin1: the fonts' code page (default cp437, as for vetra-mag font)");
+  cmd->add_option("--pictures", command->pictures, "A folder of .btm pictures to check placements against");
+  cmd->add_option("--style", command->styles, "NAME=FONT: add or change a style name");
+  cmd->callback([command] { RunPage(*command); });
+}
