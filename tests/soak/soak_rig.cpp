@@ -309,12 +309,16 @@ class PanelSoak {
       if (music != currentMusic) {
         ++tally.musicSwitches;
         music = currentMusic;
+        tally.tunesStarted.insert(music);
       }
       CheckHistory();
       if (testing::Test::HasFatalFailure()) return;
 
       std::string now = Lower(page.fileName, sizeof page.fileName) + "/" + std::to_string(page.page);
-      if (now != shown) ++tally.placesShown;
+      if (now != shown) {
+        ++tally.placesShown;
+        tally.filesShown.insert(Lower(page.fileName, sizeof page.fileName));
+      }
       if (now == mainMenu) {
         if (shown != mainMenu) ++tally.mainMenuReturns;
         CacheCounts counts = Counts(resources);
@@ -352,6 +356,8 @@ class PanelSoak {
     Heap settled = Now();
     tally.heapAfterWarmUp = settledWarm.bytes;
     tally.heapAtEnd = settled.bytes;
+    tally.blocksAfterWarmUp = settledWarm.blocks;
+    tally.blocksAtEnd = settled.blocks;
     tally.heapPeakInWarmUp = warmPeak.bytes;
     tally.heapPeakAfter = latePeak.bytes;
     EXPECT_LE(latePeak.blocks, warmPeak.blocks + 8) << Where();
@@ -399,8 +405,10 @@ std::string Describe(const SoakTally& t) {
   out << t.frames << " frames in " << t.seconds << " s: " << t.leftClicks << " left and " << t.rightClicks
       << " right clicks, " << t.keys << " keys, " << t.placesShown << " places shown, " << t.mainMenuReturns
       << " returns to the main menu, " << t.musicSwitches << " music switches, " << t.confirmedLeaves
-      << " confirmed leaves, history up to " << t.deepestHistory << "; heap bytes settled "
-      << t.heapAfterWarmUp << " after the warm-up, " << t.heapAtEnd << " at the end, highest "
-      << t.heapPeakInWarmUp << " in the warm-up, " << t.heapPeakAfter << " after it";
+      << " confirmed leaves, history up to " << t.deepestHistory << "; settled heap "
+      << t.blocksAfterWarmUp << " blocks " << t.heapAfterWarmUp << " bytes after the warm-up, "
+      << t.blocksAtEnd << " blocks " << t.heapAtEnd << " bytes at the end; highest "
+      << t.heapPeakInWarmUp << " in the warm-up, " << t.heapPeakAfter << " after it; page files shown:";
+  for (const std::string& f : t.filesShown) out << " " << f;
   return out.str();
 }

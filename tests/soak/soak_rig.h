@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <set>
 #include <string>
 
 // What one run did, for its report and for the checks that it did enough.
@@ -17,11 +18,15 @@ struct SoakTally {
   int64_t musicSwitches = 0;
   int64_t confirmedLeaves = 0;
   int32_t deepestHistory = 0;
+  std::set<std::string> filesShown;  // page files, in small letters
+  std::set<std::string> tunesStarted;
   // Heap bytes in blocks of operator new, less the history's entries:
   // silence on the main menu after the warm-up and at the end, and the
   // highest reached during the warm-up and after it.
   int64_t heapAfterWarmUp = 0;
   int64_t heapAtEnd = 0;
+  int64_t blocksAfterWarmUp = 0;
+  int64_t blocksAtEnd = 0;
   int64_t heapPeakInWarmUp = 0;
   int64_t heapPeakAfter = 0;
   double seconds = 0;

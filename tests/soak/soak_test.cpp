@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <random>
 #include <string>
 #include <vector>
@@ -32,6 +33,24 @@ TEST(Soak, ThePanelOverTheFixtureMagazine) {
   EXPECT_EQ(tally.deepestHistory, 100);
 }
 
+// The sample magazine as vetra-mag builds it: its pack, every page and
+// picture, the four tunes.
+TEST(Soak, ThePanelOverTheSampleMagazine) {
+  const std::filesystem::path folder = VETRA_SAMPLE_MAGAZINE;
+  ASSERT_TRUE(std::filesystem::exists(folder / "vetra2.dat"))
+      << folder << " has no pack: CTest builds it first (SampleMagazine.Builds)";
+  SoakOptions options = SoakOptionsFromEnvironment(100000, 20240612);
+  SCOPED_TRACE("seed " + std::to_string(options.seed));
+  SoakTally tally = RunPanelSoak(folder, options);
+  std::printf("soak: %s\n", Describe(tally).c_str());
+  EXPECT_EQ(tally.frames, options.frames);
+  EXPECT_GT(tally.mainMenuReturns, tally.frames / 1000);
+  EXPECT_GT(tally.musicSwitches, tally.frames / 1000);
+  for (const char* file : {"mainmenu.tda", "help.tda", "music.tda", "quorlin.tda"}) {
+    EXPECT_EQ(tally.filesShown.count(file), 1u) << file;
+  }
+}
+
 // Pictures, fonts, pages and tunes damaged in every way the reader must
 // bear, under the same walk.
 TEST(Soak, ThePanelOverADamagedMagazine) {
@@ -44,6 +63,12 @@ TEST(Soak, ThePanelOverADamagedMagazine) {
   std::printf("soak: %s\n", Describe(tally).c_str());
   EXPECT_EQ(tally.frames, options.frames);
   EXPECT_GT(tally.mainMenuReturns, 0);
+  for (const char* file : {"garbage.tda", "help.tda", "crowded.tda", "music.tda"}) {
+    EXPECT_EQ(tally.filesShown.count(file), 1u) << file;
+  }
+  for (const char* tune : {"music2.xm", "music3.xm", "music4.xm"}) {
+    EXPECT_EQ(tally.tunesStarted.count(tune), 1u) << tune;
+  }
 }
 
 // Whole runs: start-up, the covers, the panel under random input until the
