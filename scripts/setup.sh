@@ -8,7 +8,7 @@ packages=(
   libsdl2-dev liblzo2-dev libopenmpt-dev libncurses-dev
   libpng-dev libfreetype-dev fonts-dejavu-core libcli11-dev
   libgtest-dev libbenchmark-dev openmpt123
-  xvfb xdotool imagemagick
+  xvfb xdotool imagemagick libx11-dev
   clang libclang-rt-14-dev
 )
 

@@ -6,14 +6,21 @@
 #include <chrono>
 #include <csignal>
 #include <cstdio>
+#include <filesystem>
 #include <thread>
 
 #include "machine/machine.h"
+#include "machine/screenshot.h"
 #include "machine/sdl_display.h"
 #include "machine/text_screen.h"
 #include "machine/vbe_bios.h"
 
 namespace {
+
+// The longest sleep between two readings of the window system's queue.
+constexpr uint64_t MAX_SLEEP_US = 20000;
+// The shortest time between two readings of it.
+constexpr uint64_t PUMP_INTERVAL_US = 1000;
 
 volatile std::sig_atomic_t signalled = 0;
 
@@ -40,21 +47,34 @@ SdlHost::~SdlHost() {
 uint64_t SdlHost::Microseconds() { return SteadyMicros() - start; }
 
 void SdlHost::SleepUntil(uint64_t us) {
+  // A wait for the next retrace is one sleep: what happens meanwhile waits in
+  // the window system's queue until the caller pumps. Longer waits take in
+  // events between sleeps of at most MAX_SLEEP_US.
   for (;;) {
     uint64_t now = Microseconds();
     if (now >= us) break;
-    uint64_t step = std::min<uint64_t>(us - now, 4000);
+    if (now - lastPumpUs >= MAX_SLEEP_US) Pump();
+    uint64_t step = std::min<uint64_t>(us - now, MAX_SLEEP_US);
     std::this_thread::sleep_for(std::chrono::microseconds(step));
-    Pump();
   }
 }
 
 void SdlHost::Pump() {
   if (signalled && machine != nullptr) machine->RequestLeave();
   if (!display->IsOpen()) return;
+  // The program asks several times a frame (mouse, keys, clock, retrace);
+  // the window system's queue is read at most once a PUMP_INTERVAL_US, as
+  // each reading costs system calls.
+  uint64_t now = Microseconds();
+  if (lastPumpUs != 0 && now - lastPumpUs < PUMP_INTERVAL_US) return;
+  lastPumpUs = now;
   SDL_Event e;
   while (SDL_PollEvent(&e)) {
     if (display->HandleEvent(e)) continue;
+    if (e.type == SDL_KEYDOWN && e.key.keysym.sym == SDLK_F12) {
+      if (e.key.repeat == 0) SaveScreen();
+      continue;
+    }
     if (e.type == SDL_QUIT && machine != nullptr) machine->RequestLeave();
     if (machine != nullptr) input.Handle(e, *machine);
   }
@@ -70,11 +90,31 @@ void SdlHost::Retrace() { ShowFrame(true); }
 void SdlHost::ShowFrame(bool retrace) {
   if (!display->IsOpen() || machine == nullptr) return;
   // A program that waits for no retrace (a cover between its frames) still
-  // has its changes shown, once a refresh.
+  // has its changes shown, once a refresh; one that waits for it is shown
+  // at each retrace only, so that a frame is compared once.
   uint64_t now = Microseconds();
-  if (!retrace && now - lastShownUs < display->RefreshPeriodUs()) return;
+  uint64_t period = display->RefreshPeriodUs();
+  if (retrace) {
+    lastRetraceUs = now;
+  } else if (now - lastShownUs < period || (lastRetraceUs != 0 && now - lastRetraceUs < 2 * period)) {
+    return;
+  }
   lastShownUs = now;
   display->Show(machine->Vbe().Frame());
+}
+
+void SdlHost::SaveScreen() {
+  if (machine == nullptr) return;
+  std::string name;
+  std::string why;
+  std::error_code ec;
+  std::filesystem::path here = std::filesystem::current_path(ec);
+  if (ec) here = ".";
+  if (SaveScreenshot(machine->Vbe().Frame(), here, name, why)) {
+    WriteStderr("vetra: screen saved as " + name + "\n");
+  } else {
+    WriteStderr("vetra: the screen could not be saved: " + why + "\n");
+  }
 }
 
 bool SdlHost::OpenDisplay(int width, int height, std::string& why) {

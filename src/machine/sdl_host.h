@@ -35,6 +35,8 @@ class SdlHost : public Host {
   void ShowTextScreen(const uint8_t* cells) override;
 
  private:
+  // F12: the frame buffer as a PNG file in the current directory.
+  void SaveScreen();
   // Shows the frame buffer if it changed, at most once a refresh.
   void ShowFrame(bool retrace);
 
@@ -42,5 +44,7 @@ class SdlHost : public Host {
   bool videoStarted = false;
   std::unique_ptr<SdlDisplay> display;
   uint64_t lastShownUs = 0;
+  uint64_t lastRetraceUs = 0;
+  uint64_t lastPumpUs = 0;
   SdlInput input;
 };

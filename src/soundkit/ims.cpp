@@ -5,7 +5,6 @@
 
 #include <algorithm>
 #include <cstdlib>
-#include <cstring>
 #include <string>
 #include <vector>
 
@@ -42,10 +41,9 @@ std::vector<std::string> ListDevices(int& detected) {
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return names;
     kit.audioInitialised = true;
   }
-  const char* driver = SDL_GetCurrentAudioDriver();
-  if (driver == nullptr || std::strcmp(driver, "dummy") == 0 || std::strcmp(driver, "disk") == 0) {
-    return names;
-  }
+  // SDL runs its drivers that play to nobody (into a file, or nowhere) only
+  // when SDL_AUDIODRIVER names them; asked for so, they are the output.
+  if (SDL_GetCurrentAudioDriver() == nullptr) return names;
   names.push_back(DEFAULT_OUTPUT);
   // A driver may be there without a device behind it (no sound card, no
   // sound server): the default output counts as detected only once it opens.

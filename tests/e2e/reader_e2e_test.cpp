@@ -1,0 +1,379 @@
+// The reader as users run it: the real program in a window of a private X
+// server, driven by xdotool, its sound recorded by SDL's disk audio driver,
+// its standard output and error and its exit status read as a shell would.
+#include <gtest/gtest.h>
+#include <png.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "app/viewer.h"
+#include "e2e/child_process.h"
+#include "e2e/x_server.h"
+#include "input/mouse.h"
+#include "lib/file_bytes.h"
+#include "machine/text_screen.h"
+#include "support/fixture_magazine.h"
+#include "support/headless.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+using Clock = std::chrono::steady_clock;
+
+constexpr int kScreenWidth = 640;
+constexpr int kScreenHeight = 480;
+// The window is centred on the server's screen (there is no window manager).
+constexpr int kWindowLeft = (XServer::SCREEN_WIDTH - kScreenWidth) / 2;
+constexpr int kWindowTop = (XServer::SCREEN_HEIGHT - kScreenHeight) / 2;
+// Where a page's first letter shows its top-left pixel.
+constexpr int kLetterX = 8;
+constexpr int kLetterY = 80;
+// Disk audio: 44,100 frames a second of two 16-bit samples.
+constexpr size_t kAudioSecond = 44100 * 4;
+
+// A 640 x 480 screen in 5:6:5.
+using Screen = std::vector<uint16_t>;
+
+Screen ToScreen(const Picture& p) {
+  Screen s;
+  if (p.width != kScreenWidth || p.height != kScreenHeight) return s;
+  s.resize(size_t(kScreenWidth) * kScreenHeight);
+  for (int y = 0; y < kScreenHeight; ++y) {
+    for (int x = 0; x < kScreenWidth; ++x) s[size_t(y) * kScreenWidth + x] = p.Pixel565(x, y);
+  }
+  return s;
+}
+
+// Where two screens differ: a count and the first place, for the failure message.
+std::string Difference(const Screen& got, const Screen& want) {
+  if (got.size() != want.size()) return "sizes differ";
+  size_t count = 0;
+  size_t first = got.size();
+  for (size_t i = 0; i < got.size(); ++i) {
+    if (got[i] == want[i]) continue;
+    if (count++ == 0) first = i;
+  }
+  if (count == 0) return "none";
+  char line[128];
+  std::snprintf(line, sizeof line, "%zu pixels, first at (%zu, %zu): 0x%04X instead of 0x%04X", count,
+                first % kScreenWidth, first / kScreenWidth, got[first], want[first]);
+  return line;
+}
+
+// What the headless machine shows for the same magazine, command line and
+// pointer (where the reader puts it at start) a few frames after the start,
+// and the text screen it leaves when asked to close then.
+struct HeadlessRun {
+  Screen frame;
+  std::string textScreen;
+};
+
+HeadlessRun RunHeadless(const fs::path& folder, std::vector<std::string> args) {
+  HeadlessMachine m;
+  m->Files().SetCurrentDirectory(folder);
+  HeadlessRun run;
+  m.host->AtRetrace(3, [&](Machine& machine, HeadlessHost& host) {
+    HeadlessHost::Frame f = host.CurrentFrame();
+    run.frame.resize(size_t(f.width) * f.height);
+    for (int y = 0; y < f.height; ++y) {
+      for (int x = 0; x < f.width; ++x) run.frame[size_t(y) * f.width + x] = f.Pixel16(x, y);
+    }
+    machine.RequestLeave();
+  });
+  std::vector<char*> argv;
+  for (auto& a : args) argv.push_back(a.data());
+  m.Run([&] { return RunViewer(int(argv.size()), argv.data()); });
+  m->PowerOff();
+  run.textScreen = m.host->textScreen;
+  return run;
+}
+
+// A PNG file's pixels as 8-bit RGB; empty when it cannot be read.
+std::vector<uint8_t> ReadPng(const fs::path& path, int& width, int& height) {
+  png_image image{};
+  image.version = PNG_IMAGE_VERSION;
+  std::vector<uint8_t> rgb;
+  if (png_image_begin_read_from_file(&image, path.c_str()) == 0) return rgb;
+  image.format = PNG_FORMAT_RGB;
+  rgb.resize(PNG_IMAGE_SIZE(image));
+  if (png_image_finish_read(&image, nullptr, rgb.data(), 0, nullptr) == 0) {
+    png_image_free(&image);
+    rgb.clear();
+    return rgb;
+  }
+  width = int(image.width);
+  height = int(image.height);
+  return rgb;
+}
+
+// 5:6:5 widened to 8 bits a colour by repeating the top bits.
+void Widen(uint16_t p, uint8_t* rgb) {
+  unsigned r = p >> 11, g = (p >> 5) & 0x3F, b = p & 0x1F;
+  rgb[0] = uint8_t(r << 3 | r >> 2);
+  rgb[1] = uint8_t(g << 2 | g >> 4);
+  rgb[2] = uint8_t(b << 3 | b >> 2);
+}
+
+bool PollUntil(const std::function<bool()>& done, std::chrono::milliseconds limit) {
+  auto end = Clock::now() + limit;
+  for (;;) {
+    if (done()) return true;
+    if (Clock::now() >= end) return false;
+    std::this_thread::sleep_for(20ms);
+  }
+}
+
+size_t FileSize(const fs::path& path) {
+  std::error_code ec;
+  auto size = fs::file_size(path, ec);
+  return ec ? 0 : size_t(size);
+}
+
+// Bytes [from, end of file) of a file.
+std::string FileFrom(const fs::path& path, size_t from) {
+  std::string all = ReadWholeFile(path);
+  return from < all.size() ? all.substr(from) : std::string();
+}
+
+bool AllZero(const std::string& bytes) {
+  return std::all_of(bytes.begin(), bytes.end(), [](char c) { return c == 0; });
+}
+
+// The exit screen as the reader prints it where standard output is no terminal.
+std::string ExpectedExitScreen(const TempDir& dir) {
+  std::vector<uint8_t> cells = ReadFileBytes(dir.Path() / "data" / "end_txt.ans");
+  cells.resize(4000);
+  return RenderTextScreen(cells.data(), false);
+}
+
+class ReaderOnX : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    WriteFixtureMagazine(dir);
+    std::string why;
+    ASSERT_TRUE(x.Start(dir.Path() / "xvfb.log", why)) << why;
+  }
+
+  void TearDown() override {
+    reader.Stop();
+    x.Stop();
+  }
+
+  // Starts the reader in `folder` with its sound going to the
+  // disk audio file, and waits for its window (0 when it did not come).
+  unsigned long StartReader(std::vector<std::string> args, bool waitForWindow = true) {
+    // The pointer stands where the reader puts it at start: its first frames
+    // show it there whether the window sees it before or after the warp.
+    EXPECT_TRUE(x.Xdotool({"mousemove", std::to_string(kWindowLeft + MOUSE_START),
+                           std::to_string(kWindowTop + MOUSE_START)}));
+    ChildOptions o;
+    o.argv = {VETRA_BINARY};
+    o.argv.insert(o.argv.end(), args.begin(), args.end());
+    // Nothing of this test's own settings (the headless runs' silent sound
+    // kit) or of the user's desktop reaches the reader.
+    o.env = EnvironmentWithout({"DISPLAY", "WAYLAND_DISPLAY", "IMSQUIET", "IMSSETUP",
+                                "SDL_VIDEODRIVER", "SDL_AUDIODRIVER", "SDL_DISKAUDIOFILE",
+                                "SDL_DISKAUDIODELAY", "ASAN_OPTIONS"});
+    o.env.push_back("DISPLAY=" + x.Name());
+    // Built with AddressSanitizer, the reader is checked for memory errors
+    // but not for leaks: the window system's and the audio libraries keep
+    // allocations to the end of the process.
+    const char* asan = std::getenv("ASAN_OPTIONS");
+    o.env.push_back(std::string("ASAN_OPTIONS=") + (asan != nullptr ? std::string(asan) + ":" : "") +
+                    "detect_leaks=0");
+    o.env.push_back("SDL_AUDIODRIVER=disk");
+    o.env.push_back("SDL_DISKAUDIOFILE=" + Audio().string());
+    o.folder = folder;
+    o.out = dir.Path() / "stdout.txt";
+    o.err = dir.Path() / "stderr.txt";
+    std::string why;
+    EXPECT_TRUE(reader.Start(o, why)) << why;
+    if (!waitForWindow) return 0;
+    window = x.WaitForWindow("Vetra", 20s);
+    EXPECT_NE(window, 0u) << "no window; stderr: " << Err();
+    return window;
+  }
+
+  fs::path Audio() const { return dir.Path() / "audio.raw"; }
+  std::string Out() const { return ReadWholeFile(dir.Path() / "stdout.txt"); }
+  std::string Err() const { return ReadWholeFile(dir.Path() / "stderr.txt"); }
+
+  // Polls the window until `ok` holds for what it shows; the last screen seen in `last`.
+  bool WaitForScreen(const std::function<bool(const Screen&)>& ok, Screen* last = nullptr,
+                     std::chrono::milliseconds limit = 10s) {
+    Screen seen;
+    bool done = PollUntil(
+        [&] {
+          Picture p;
+          if (!x.Capture(window, p)) return false;
+          seen = ToScreen(p);
+          return !seen.empty() && ok(seen);
+        },
+        limit);
+    if (last != nullptr) *last = seen;
+    return done;
+  }
+
+  bool WaitForPixel(int px, int py, uint16_t colour) {
+    return WaitForScreen([&](const Screen& s) { return s[size_t(py) * kScreenWidth + px] == colour; });
+  }
+
+  bool Key(const std::string& key) { return x.Xdotool({"key", key}); }
+
+  // Waits for the reader's end; its status, or -1 when it did not end in time.
+  int Finish(std::chrono::milliseconds limit = 20s) {
+    if (!reader.Wait(limit)) return -1;
+    return reader.Status();
+  }
+
+  TempDir dir;
+  fs::path folder = dir.Path();  // the magazine the reader reads
+  XServer x;
+  ChildProcess reader;
+  unsigned long window = 0;
+};
+
+TEST_F(ReaderOnX, ShowsTheHeadlessMachinesFrameAndF12SavesIt) {
+  Screen want = RunHeadless(dir.Path(), {"vetra", "/nointro"}).frame;
+  ASSERT_EQ(want.size(), size_t(kScreenWidth) * kScreenHeight);
+  ASSERT_NE(StartReader({"/nointro"}), 0u);
+  int width = 0, height = 0;
+  ASSERT_TRUE(x.WindowSize(window, width, height));
+  EXPECT_EQ(width, kScreenWidth);  // shown at 1x on the 800 x 600 screen
+  EXPECT_EQ(height, kScreenHeight);
+
+  Screen seen;
+  ASSERT_TRUE(WaitForScreen([&](const Screen& s) { return s == want; }, &seen))
+      << "the window differs from the headless frame: " << Difference(seen, want);
+
+  // F12: the frame buffer, widened to 8 bits a colour, under the next free name.
+  std::vector<uint8_t> wantRgb(want.size() * 3);
+  for (size_t i = 0; i < want.size(); ++i) Widen(want[i], &wantRgb[i * 3]);
+  for (const char* name : {"vetra-0001.png", "vetra-0002.png"}) {
+    ASSERT_TRUE(Key("F12"));
+    ASSERT_TRUE(PollUntil([&] { return Err().find(name) != std::string::npos; }, 10s)) << Err();
+    int w = 0, h = 0;
+    std::vector<uint8_t> rgb = ReadPng(dir.Path() / name, w, h);
+    EXPECT_EQ(w, kScreenWidth);
+    EXPECT_EQ(h, kScreenHeight);
+    EXPECT_TRUE(rgb == wantRgb) << name << " differs from the screen";
+  }
+
+  ASSERT_TRUE(x.AskToClose(window));
+  EXPECT_EQ(Finish(), 0) << Err();
+}
+
+TEST_F(ReaderOnX, LinksArrowKeysAndTheRightButtonChangeThePageOnScreen) {
+  ASSERT_NE(StartReader({"/nointro"}), 0u);
+  ASSERT_TRUE(WaitForPixel(kLetterX, kLetterY, FixtureLetterPixel('A')));
+  std::string w = std::to_string(window);
+  struct Step {
+    std::vector<std::string> input;
+    char letter;  // the first letter of the page shown after it
+  } steps[] = {
+      // Link 0 of the main menu (screen 100,100 to 200,120): help.tda page 2.
+      {{"mousemove", "--window", w, "120", "105", "click", "1"}, 'I'},
+      {{"key", "Left"}, 'H'},
+      {{"key", "Right"}, 'I'},
+      {{"click", "3"}, 'A'},  // back to the main menu
+      // Off every link and button, right of the middle: the next page.
+      {{"mousemove", "--window", w, "500", "300", "click", "1"}, 'B'},
+  };
+  for (const Step& step : steps) {
+    ASSERT_TRUE(x.Xdotool(step.input)) << step.input[0];
+    EXPECT_TRUE(WaitForPixel(kLetterX, kLetterY, FixtureLetterPixel(step.letter)))
+        << "after " << step.input.back() << ": expected the page of '" << step.letter << "'";
+  }
+  ASSERT_TRUE(x.AskToClose(window));
+  EXPECT_EQ(Finish(), 0);
+}
+
+TEST_F(ReaderOnX, F2PlaysSoundAndF5LeavesOnlySilence) {
+  ASSERT_NE(StartReader({"/nointro"}), 0u);
+  // The first tune plays from the start.
+  ASSERT_TRUE(PollUntil([&] { return !AllZero(FileFrom(Audio(), 0)); }, 10s)) << "no sound at start";
+  struct Step {
+    const char* key;
+    bool sound;
+  } steps[] = {{"F5", false}, {"F2", true}, {"F5", false}};
+  for (const Step& step : steps) {
+    ASSERT_TRUE(Key(step.key));
+    size_t pressed = FileSize(Audio());
+    if (step.sound) {
+      EXPECT_TRUE(PollUntil([&] { return !AllZero(FileFrom(Audio(), pressed)); }, 10s))
+          << "no sound after " << step.key;
+    } else {
+      // What was mixed before the key may still be on its way to the file:
+      // half a second later only silence comes, for a whole second.
+      size_t from = pressed + kAudioSecond / 2;
+      ASSERT_TRUE(PollUntil([&] { return FileSize(Audio()) >= from + kAudioSecond; }, 10s));
+      EXPECT_TRUE(AllZero(FileFrom(Audio(), from))) << "sound after " << step.key;
+    }
+  }
+  ASSERT_TRUE(x.AskToClose(window));
+  EXPECT_EQ(Finish(), 0);
+}
+
+TEST_F(ReaderOnX, EscTwiceEndsWithTheExitScreenAndStatusZero) {
+  ASSERT_NE(StartReader({"-i"}), 0u);
+  ASSERT_TRUE(WaitForPixel(kLetterX, kLetterY, FixtureLetterPixel('A')));
+  ASSERT_TRUE(Key("Escape"));
+  ASSERT_TRUE(WaitForPixel(550, 30, FIXTURE_EXIT)) << "no exit prompt";
+  ASSERT_TRUE(Key("Escape"));
+  ASSERT_TRUE(WaitForPixel(5, 5, FIXTURE_END_COVER)) << "no outro cover";
+  ASSERT_TRUE(Key("space"));  // ends the outro cover early
+  EXPECT_EQ(Finish(), 0) << Err();
+  EXPECT_EQ(Out(), ExpectedExitScreen(dir));
+  EXPECT_EQ(Err().find("vetra:"), std::string::npos) << Err();  // nothing reported
+}
+
+TEST_F(ReaderOnX, ClosingTheWindowEndsInOrderWithTheExitScreen) {
+  ASSERT_NE(StartReader({"/NOINTRO"}), 0u);
+  ASSERT_TRUE(WaitForPixel(kLetterX, kLetterY, FixtureLetterPixel('A')));
+  ASSERT_TRUE(x.AskToClose(window));
+  EXPECT_EQ(Finish(5s), 0) << Err();  // the outro cover ends at once
+  EXPECT_EQ(Out(), ExpectedExitScreen(dir));
+  EXPECT_EQ(Err().find("vetra:"), std::string::npos) << Err();  // nothing reported
+}
+
+TEST_F(ReaderOnX, AMissingResourceEndsWithStatusOneAndItsName) {
+  fs::remove(dir.Path() / "data" / "s_exit.btm");
+  StartReader({"/nointro"}, false);
+  EXPECT_EQ(Finish(), 1);
+  EXPECT_NE(Err().find("s_exit.btm"), std::string::npos) << Err();
+}
+
+// The sample magazine, built from its sources as a user builds it.
+TEST_F(ReaderOnX, TheSampleMagazineOpensAsOnTheHeadlessMachine) {
+  folder = dir.Path() / "sample";
+  ChildOptions build;
+  build.argv = {VETRA_MAG_BINARY, "build", SAMPLE_MAGAZINE_SOURCES, folder.string()};
+  build.env = EnvironmentWithout({});
+  build.err = dir.Path() / "build.txt";
+  ASSERT_EQ(RunCommand(build, 60s), 0) << ReadWholeFile(dir.Path() / "build.txt");
+  ASSERT_TRUE(fs::exists(folder / "vetra2.dat"));
+  HeadlessRun want = RunHeadless(folder, {"vetra", "/nointro"});
+  ASSERT_EQ(want.frame.size(), size_t(kScreenWidth) * kScreenHeight);
+
+  ASSERT_NE(StartReader({"/nointro"}), 0u);
+  Screen seen;
+  ASSERT_TRUE(WaitForScreen([&](const Screen& s) { return s == want.frame; }, &seen))
+      << "the window differs from the headless frame: " << Difference(seen, want.frame);
+  EXPECT_TRUE(PollUntil([&] { return !AllZero(FileFrom(Audio(), 0)); }, 10s)) << "no music";
+  ASSERT_TRUE(Key("Right"));
+  EXPECT_TRUE(WaitForScreen([&](const Screen& s) { return s != want.frame; })) << "no page turn";
+
+  ASSERT_TRUE(x.AskToClose(window));
+  EXPECT_EQ(Finish(), 0) << Err();
+  EXPECT_EQ(Out(), want.textScreen);
+}
+
+}  // namespace
