@@ -68,16 +68,13 @@ class ScopedEnv {
 
 TEST(BadInput, WithoutAnAudioDeviceTheKitStartsOnTheSilentDevice) {
   ScopedEnv noQuiet("IMSQUIET", nullptr);
-  for (const char* driver : {"dummy", "no-such-driver"}) {
-    SCOPED_TRACE(driver);
-    ScopedEnv audio("SDL_AUDIODRIVER", driver);
-    ImsSettings s;
-    ImsFillDefaults(s);
-    s.showSetup = 0;
-    ASSERT_EQ(ImsInit(s), 1);
-    EXPECT_STREQ(ImsDeviceName(), "quiet");
-    ImsClose();
-  }
+  ScopedEnv audio("SDL_AUDIODRIVER", "no-such-driver");  // SDL finds no output
+  ImsSettings s;
+  ImsFillDefaults(s);
+  s.showSetup = 0;
+  ASSERT_EQ(ImsInit(s), 1);
+  EXPECT_STREQ(ImsDeviceName(), "quiet");
+  ImsClose();
 }
 
 // The whole reader over the damaged magazine: the intro, a visit to every

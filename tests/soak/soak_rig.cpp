@@ -88,6 +88,10 @@ class PanelSoak {
       }
       MouseReset(mouse);
       page.LoadFonts(&resources);
+      // Each frame waits for one retrace; twice that for every frame, and
+      // more, is a wait that did not end. The request to leave ends it.
+      const uint64_t bound = uint64_t(options.frames + 1000) * 2 * machine.host->refreshPeriodUs;
+      machine.host->At(bound, [](Machine& m, HeadlessHost&) { m.RequestLeave(); });
       CPanel p(resources, video, page, mouse);
       panel = &p;
       p.SetUp();
@@ -311,6 +315,7 @@ class PanelSoak {
         music = currentMusic;
         tally.tunesStarted.insert(music);
       }
+      ASSERT_FALSE(machine->LeaveRequested()) << "the virtual clock ran past its bound; " << Where();
       CheckHistory();
       if (testing::Test::HasFatalFailure()) return;
 
@@ -336,14 +341,6 @@ class PanelSoak {
         shown = mainMenu;
       }
 
-      if (options.secondsLimit > 0 && (tally.frames & 1023) == 0) {
-        std::chrono::duration<double> spent = std::chrono::steady_clock::now() - started;
-        if (spent.count() > options.secondsLimit) {
-          std::printf("soak: stopped after %lld frames, past its %.0f s\n", (long long)tally.frames,
-                      options.secondsLimit);
-          break;
-        }
-      }
     }
     tally.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
     if (tally.frames <= options.warmUp) return;

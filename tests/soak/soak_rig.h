@@ -37,13 +37,13 @@ struct SoakOptions {
   int64_t frames = 100000;
   // Frames after which the heap must be flat; 0 takes a tenth of `frames`.
   int64_t warmUp = 0;
-  // Wall-clock seconds after which the run stops early, with a note; 0: none.
-  double secondsLimit = 0;
 };
 
 // Runs the panel over the magazine in `folder` (its pack "vetra2.dat", else
 // its data/ folder) on a headless machine. Failures are reported through
-// gtest, each naming the seed and the frame.
+// gtest, each naming the seed and the frame. The run is bounded in virtual
+// time too: a wait that never ends (a key read with none waiting) runs the
+// clock past twice the frames' time, which fails the run.
 SoakTally RunPanelSoak(const std::filesystem::path& folder, const SoakOptions& options);
 
 // The frame count and seed of a run, from VETRA_SOAK_FRAMES and
