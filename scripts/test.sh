@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Sets up, builds and runs every test: first the default build, then again
-# under AddressSanitizer and UndefinedBehaviorSanitizer (the asan preset).
-# Ends with CTest's summary of the asan run.
+# under AddressSanitizer and UndefinedBehaviorSanitizer (the asan preset),
+# then the libFuzzer targets: their seeds replayed and each target fuzzed for
+# a short, bounded time (FUZZ_SECONDS a target, 30 by default; 0 replays only).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/setup.sh
@@ -11,3 +12,4 @@ ctest --preset default
 cmake --preset asan
 cmake --build --preset asan
 ctest --preset asan
+bash scripts/fuzz.sh
