@@ -322,6 +322,17 @@ TEST_F(ReaderOnX, F2PlaysSoundAndF5LeavesOnlySilence) {
   EXPECT_EQ(Finish(), 0);
 }
 
+// "-nointro" is not one of the reader's switches: the intro cover shows; a
+// left click ends it early, and the main menu follows.
+TEST_F(ReaderOnX, DashNointroIsNoSwitchAndTheIntroCoverShows) {
+  ASSERT_NE(StartReader({"-nointro"}), 0u);
+  ASSERT_TRUE(WaitForPixel(5, 5, FIXTURE_COVER)) << "no intro cover";
+  ASSERT_TRUE(x.Xdotool({"mousemove", "--window", std::to_string(window), "320", "240", "click", "1"}));
+  ASSERT_TRUE(WaitForPixel(kLetterX, kLetterY, FixtureLetterPixel('A'))) << "no main menu after the click";
+  ASSERT_TRUE(x.AskToClose(window));
+  EXPECT_EQ(Finish(), 0) << Err();
+}
+
 TEST_F(ReaderOnX, EscTwiceEndsWithTheExitScreenAndStatusZero) {
   ASSERT_NE(StartReader({"-i"}), 0u);
   ASSERT_TRUE(WaitForPixel(kLetterX, kLetterY, FixtureLetterPixel('A')));
