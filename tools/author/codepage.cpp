@@ -4,31 +4,6 @@
 
 #include "machine/cp437.h"
 
-namespace {
-
-char Lower(char c) { return (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c; }
-
-bool EqualsIgnoreCase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i) {
-    if (Lower(a[i]) != Lower(b[i])) return false;
-  }
-  return true;
-}
-
-}  // namespace
-
-std::optional<CodePage> ParseCodePage(std::string_view name) {
-  if (EqualsIgnoreCase(name, "latin1") || EqualsIgnoreCase(name, "latin-1") ||
-      EqualsIgnoreCase(name, "iso-8859-1")) {
-    return CodePage::LATIN1;
-  }
-  if (EqualsIgnoreCase(name, "cp437")) return CodePage::CP437;
-  return std::nullopt;
-}
-
-const char* CodePageName(CodePage page) { return page == CodePage::CP437 ? "cp437" : "latin1"; }
-
 int EncodeChar(CodePage page, char32_t cp) {
   if (page == CodePage::LATIN1) return cp < 0x100 ? int(cp) : -1;
   return UnicodeToCp437(cp);

@@ -7,11 +7,12 @@
 #include <string>
 #include <string_view>
 
-enum class CodePage { LATIN1, CP437 };
+#include "convert/code_page.h"
 
-// "latin1" (also "latin-1", "iso-8859-1") or "cp437"; letter case ignored.
-std::optional<CodePage> ParseCodePage(std::string_view name);
-const char* CodePageName(CodePage page);
+// The code pages and their names are the font converter's.
+using vetra::convert::CodePage;
+using vetra::convert::CodePageName;
+using vetra::convert::ParseCodePage;
 
 // The byte for a code point, or -1 when the code page lacks it.
 int EncodeChar(CodePage page, char32_t cp);

@@ -157,7 +157,7 @@ bool CPageCompiler::Encode(char32_t cp, int font, int line, uint8_t& byte) {
   }
   int b = EncodeChar(options.codePage, cp);
   if (b < 0) {
-    Error(line, std::string("the code page ") + CodePageName(options.codePage) + " has no " +
+    Error(line, std::string("the code page ") + std::string(CodePageName(options.codePage)) + " has no " +
                     DescribeChar(cp));
     return false;
   }
