@@ -28,6 +28,7 @@ for t in pack page font picture xm; do
     "$build/fuzz/fuzz_$t" -runs=0 -timeout=25 "${dirs[@]}" >"$build/profiles/$t.log" 2>&1
   objects+=(-object "$build/fuzz/fuzz_$t")
 done
+# llvm-cov takes its first binary bare and the others after -object.
 llvm-profdata merge -sparse "$build"/profiles/*.profraw -o "$build/profiles/all.profdata"
 llvm-cov report "${objects[@]:1}" -instr-profile="$build/profiles/all.profdata" \
   src/resource/resource.cpp src/page/font.cpp src/page/page.cpp src/page/page_file.cpp \
