@@ -101,7 +101,7 @@ void CPanel::Frame() {
   if (mouse.rightClick) {
     page.Back();
     TouchPage();
-    ShowHighlight(HIGHLIGHT_BACK);
+    ShowBackHighlight();
   }
   if (KeyWaiting()) Key();
 
@@ -195,7 +195,7 @@ void CPanel::Key() {
   } else if (key == 8) {  // Backspace
     page.Back();
     TouchPage();
-    ShowHighlight(HIGHLIGHT_BACK);
+    ShowBackHighlight();
   } else if (key == 27) {  // Esc
     RequestLeave();
   }
@@ -219,6 +219,16 @@ void CPanel::Open(const char* name) {
 void CPanel::ShowHighlight(PanelHighlight h) {
   video.ShowSprite(highlightSprites[h]);
   highlight = h;
+}
+
+// Going back flashes the back highlight for one frame. It takes the place of
+// the hovered button's highlight, which is hidden first: `highlight` names one
+// sprite only, and the next frame hides just that one.
+void CPanel::ShowBackHighlight() {
+  if (highlight != HIGHLIGHT_NONE && highlight != HIGHLIGHT_BACK) {
+    video.HideSprite(highlightSprites[highlight]);
+  }
+  ShowHighlight(HIGHLIGHT_BACK);
 }
 
 // Writing a sprite's own state back marks it for redrawing.

@@ -80,6 +80,7 @@ class CPanel {
   void RequestLeave();
   void Open(const char* name);
   void ShowHighlight(PanelHighlight h);
+  void ShowBackHighlight();
   void Touch(int handle);
   void TouchPage();
   void TouchTurnedPage();

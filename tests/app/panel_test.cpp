@@ -147,6 +147,32 @@ TEST(Panel, TheRightButtonAndBackspaceFlashTheBackHighlightForOneFrame) {
   EXPECT_FALSE(r.Visible(r.panel.highlightSprites[HIGHLIGHT_BACK]));
 }
 
+// Going back while the pointer is on a button: the back highlight takes the
+// hovered one's place, and once the pointer has left, neither stays lit.
+TEST(Panel, GoingBackOverAButtonLeavesNoHighlightBehind) {
+  for (bool byKey : {false, true}) {
+    PanelRig r;
+    r.Click(50, 20);  // music
+    r.MoveTo(150, 30);  // over help
+    r.Frames(1);
+    ASSERT_TRUE(r.Visible(r.panel.highlightSprites[HIGHLIGHT_HELP]));
+    if (byKey) {
+      r.Key(8);
+    } else {
+      r.Host().Tap(1);
+    }
+    r.Frames(1);
+    EXPECT_TRUE(r.Visible(r.panel.highlightSprites[HIGHLIGHT_BACK])) << byKey;
+    EXPECT_FALSE(r.Visible(r.panel.highlightSprites[HIGHLIGHT_HELP])) << byKey;
+    r.MoveTo(300, 300);
+    r.Frames(1);
+    for (int h = HIGHLIGHT_HELP; h <= HIGHLIGHT_BACK; ++h) {
+      EXPECT_FALSE(r.Visible(r.panel.highlightSprites[h])) << byKey << " highlight " << h;
+    }
+    EXPECT_EQ(r.ScreenPixel(127, 25), FIXTURE_PANEL) << byKey;
+  }
+}
+
 TEST(Panel, KeysAreTakenOnePerFrameInTheOrderPressed) {
   PanelRig r;
   r.MoveTo(300, 300);
