@@ -139,10 +139,11 @@ int CResource::Close() {
   return 1;
 }
 
-uint8_t* CResource::ReadPackEntry(const char* name, int32_t* sizeOut) {
+uint8_t* CResource::ReadPackEntry(const char* name, int32_t* sizeOut, bool* listed) {
   int32_t i = 0;
   while (i < entryCount && !NameEquals(entries[i].name, name)) ++i;
   if (i == entryCount) return nullptr;
+  *listed = true;
   const PackEntry& entry = entries[i];
   const bool compressed = pack::IsCompressed(entry);
   const int32_t stored = pack::StoredLength(entry);
@@ -209,12 +210,16 @@ uint8_t* CResource::Get(const char* name) {
     }
   }
   int32_t size = 0;
-  uint8_t* block = ReadPackEntry(name, &size);
+  bool listed = false;  // the pack has an entry of that name
+  uint8_t* block = ReadPackEntry(name, &size, &listed);
   if (block == nullptr) block = ReadDirectoryFile(name, &size);
   auto* record = block != nullptr ? new (std::nothrow) CacheRecord : nullptr;
   if (record == nullptr) {
     delete[] block;
-    char line[64] = "vetra: missing resource: ";
+    // An entry that the pack lists but cannot give, with no file to stand in
+    // for it, is damaged rather than missing: the line says which.
+    char line[64];
+    std::strcpy(line, listed ? "vetra: damaged resource: " : "vetra: missing resource: ");
     AppendPrintable(line, sizeof line - 1, name);
     std::strcat(line, "\n");
     WriteStderr(line);

@@ -31,7 +31,8 @@ class CResource {
   // Always 1. Bytes handed out by Get stay readable after Close.
   int Close();
   // The named resource's bytes, never null: a resource that neither the pack
-  // nor the folder supplies ends the process with status 1.
+  // nor the folder supplies ends the process with status 1, after one line on
+  // standard error that names it, missing or damaged.
   uint8_t* Get(const char* name);
   // Gives back one Get. 1 when the name was cached, else 0.
   int Release(const char* name);
@@ -52,7 +53,9 @@ class CResource {
   CacheRecord* cache;
 
  private:
-  uint8_t* ReadPackEntry(const char* name, int32_t* sizeOut);
+  // Null when the pack has no such entry or cannot give it; `listed` is set
+  // when it has the entry.
+  uint8_t* ReadPackEntry(const char* name, int32_t* sizeOut, bool* listed);
   uint8_t* ReadDirectoryFile(const char* name, int32_t* sizeOut);
   const CacheRecord* Find(const char* name) const;
   void FreeDirectory();

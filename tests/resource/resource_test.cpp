@@ -212,7 +212,7 @@ TEST(PackGet, DamagedEntryIsReadFromTheFolderElseTheRunEnds) {
         EXPECT_EQ(w.m.host->err, "");
       } else {
         EXPECT_EQ(status, 1);
-        EXPECT_EQ(w.m.host->err, std::string("vetra: missing resource: ") + d.name + "\n");
+        EXPECT_EQ(w.m.host->err, std::string("vetra: damaged resource: ") + d.name + "\n");
       }
     }
   }
