@@ -1,8 +1,10 @@
 #include "machine/dos_files.h"
 
 #include <fcntl.h>
+#include <linux/openat2.h>
 #include <strings.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -14,26 +16,34 @@ DosFiles::DosFiles() : root(".") {}
 
 DosFiles::~DosFiles() { CloseAll(); }
 
-fs::path DosFiles::Resolve(const char* name) const {
-  if (name == nullptr || *name == '\0') return {};
-  fs::path path = root;
+bool DosFiles::Locate(const char* name, fs::path& base, fs::path& relative) const {
+  if (name == nullptr || *name == '\0') return false;
+  base = root;
+  relative.clear();
+  bool first = true;
   std::string part;
   auto step = [&](const std::string& component) -> bool {
     if (component.empty() || component == ".") return true;
+    bool joinedHere = first && !joinedName.empty() && strcasecmp(component.c_str(), joinedName.c_str()) == 0;
+    first = false;
+    if (joinedHere) {
+      base = joinedTarget;
+      return true;
+    }
     if (component == "..") {
-      path /= "..";
+      relative /= "..";
       return true;
     }
     std::error_code ec;
-    fs::path exact = path / component;
+    fs::path exact = base / relative / component;
     if (fs::exists(exact, ec)) {
-      path = exact;
+      relative /= component;
       return true;
     }
-    for (const auto& entry : fs::directory_iterator(path, ec)) {
+    for (const auto& entry : fs::directory_iterator(base / relative, ec)) {
       std::string candidate = entry.path().filename().string();
       if (strcasecmp(candidate.c_str(), component.c_str()) == 0) {
-        path = entry.path();
+        relative /= candidate;
         return true;
       }
     }
@@ -41,23 +51,75 @@ fs::path DosFiles::Resolve(const char* name) const {
   };
   for (const char* p = name;; ++p) {
     if (*p == '\\' || *p == '/' || *p == '\0') {
-      if (!step(part)) return {};
+      if (!step(part)) return false;
       part.clear();
       if (*p == '\0') break;
     } else {
       part += *p;
     }
   }
-  return path;
+  return !relative.empty();
 }
 
+fs::path DosFiles::Resolve(const char* name) const {
+  fs::path base;
+  fs::path relative;
+  if (!Locate(name, base, relative)) return {};
+  return base / relative;
+}
+
+namespace {
+
+// Opens `relative` beneath the folder `dirfd` without ever leaving it: no
+// "..", absolute path or symbolic link may take the open outside, while a
+// link that stays inside is followed. The kernel checks that as it resolves
+// (openat2 with RESOLVE_BENEATH); where it cannot, each component is opened
+// in turn without following links.
+int OpenBeneath(int dirfd, const fs::path& relative, int flags) {
+  open_how how{};
+  how.flags = uint64_t(flags);
+  how.resolve = RESOLVE_BENEATH | RESOLVE_NO_MAGICLINKS;
+  long fd = ::syscall(SYS_openat2, dirfd, relative.c_str(), &how, sizeof how);
+  if (fd >= 0 || (errno != ENOSYS && errno != EPERM)) return int(fd);
+
+  int at = ::dup(dirfd);
+  if (at < 0) return -1;
+  auto it = relative.begin();
+  while (at >= 0 && it != relative.end()) {
+    fs::path component = *it++;
+    if (component == "..") {
+      ::close(at);
+      errno = EXDEV;
+      return -1;
+    }
+    bool last = it == relative.end();
+    int next = ::openat(at, component.c_str(),
+                        last ? flags | O_NOFOLLOW : O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    ::close(at);
+    at = next;
+  }
+  return at;
+}
+
+}  // namespace
+
 int DosFiles::Open(const char* name) {
-  fs::path path = Resolve(name);
-  if (path.empty()) return -1;
-  std::error_code ec;
-  if (!fs::is_regular_file(path, ec)) return -1;
-  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  fs::path base;
+  fs::path relative;
+  if (!Locate(name, base, relative)) return -1;
+  int dirfd = ::open(base.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+  if (dirfd < 0) return -1;
+  // Opened first, then looked at: what is checked is what is read, even if
+  // the name is swapped meanwhile. O_NONBLOCK keeps a FIFO or device from
+  // holding the open; anything but a regular file is then refused.
+  int fd = OpenBeneath(dirfd, relative, O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+  ::close(dirfd);
   if (fd < 0) return -1;
+  struct stat st{};
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    ::close(fd);
+    return -1;
+  }
   for (size_t i = 0; i < descriptors.size(); ++i) {
     if (descriptors[i] < 0) {
       descriptors[i] = fd;
@@ -101,8 +163,10 @@ int32_t DosFiles::Length(int handle) {
   int fd = Descriptor(descriptors, handle);
   if (fd < 0) return -1;
   struct stat st{};
-  if (::fstat(fd, &st) != 0 || st.st_size > INT32_MAX) return -1;
-  return int32_t(st.st_size);
+  if (::fstat(fd, &st) != 0) return -1;
+  // A file longer than a 32-bit length can say reads as INT32_MAX bytes
+  // long: it is there, and readers that cap what they take refuse it.
+  return st.st_size > INT32_MAX ? INT32_MAX : int32_t(st.st_size);
 }
 
 void DosFiles::Close(int handle) {

@@ -27,11 +27,26 @@ class DosFiles {
   void CloseAll();
   size_t OpenCount() const;
 
+  // Lets the folder `name` of the current directory stand for the host
+  // folder `target`, as DOS's JOIN does: names under it are looked up, and
+  // kept, beneath `target`. One such folder at a time.
+  void Join(const std::string& name, const std::filesystem::path& target) {
+    joinedName = name;
+    joinedTarget = target;
+  }
+
   // The host path that a DOS name stands for: each component matched
   // exactly, else without regard to letter case. Empty when it names nothing.
+  // Opening it never leaves the current (or joined) folder.
   std::filesystem::path Resolve(const char* name) const;
 
  private:
+  // Splits what `name` stands for into the folder it must stay beneath and
+  // the path below it. False when it names nothing.
+  bool Locate(const char* name, std::filesystem::path& base, std::filesystem::path& relative) const;
+
   std::filesystem::path root;
+  std::string joinedName;
+  std::filesystem::path joinedTarget;
   std::vector<int> descriptors;  // handle -> host descriptor, -1 when free
 };

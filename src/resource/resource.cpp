@@ -29,6 +29,28 @@ void AppendPrintable(char* out, size_t room, const char* name) {
   out[n] = '\0';
 }
 
+// Ends the run for a resource that cannot be had, with one line on standard
+// error that names it and says why.
+[[noreturn]] void EndForFault(const char* name, ResourceFault fault) {
+  char line[96];
+  switch (fault) {
+    case RESOURCE_DAMAGED:
+      std::strcpy(line, "vetra: damaged resource: ");
+      break;
+    case RESOURCE_TOO_LARGE:
+      std::strcpy(line, "vetra: resource too large: ");
+      break;
+    default:
+      std::strcpy(line, "vetra: missing resource: ");
+      break;
+  }
+  AppendPrintable(line, 64, name);
+  if (fault == RESOURCE_TOO_LARGE) std::strcat(line, " (over 64 MiB)");
+  std::strcat(line, "\n");
+  WriteStderr(line);
+  ExitProcess(1);
+}
+
 }  // namespace
 
 CResource::CResource()
@@ -106,7 +128,8 @@ int CResource::Open(const char* name) {
     // Only a block that lies within the file can ever be unpacked, so only
     // such blocks size the shared buffer.
     bool fits = stored >= 0 && offsets[i] >= 0 && int64_t(offsets[i]) + stored <= length;
-    if (pack::IsCompressed(entry) && fits && entry.packedSize > largestPacked) {
+    if (pack::IsCompressed(entry) && fits && entry.packedSize <= RESOURCE_MAX_SIZE &&
+        entry.packedSize > largestPacked) {
       largestPacked = entry.packedSize;
     }
   }
@@ -139,22 +162,24 @@ int CResource::Close() {
   return 1;
 }
 
-uint8_t* CResource::ReadPackEntry(const char* name, int32_t* sizeOut, bool* listed) {
+uint8_t* CResource::ReadPackEntry(const char* name, int32_t* sizeOut, ResourceFault* fault) {
   int32_t i = 0;
   while (i < entryCount && !NameEquals(entries[i].name, name)) ++i;
   if (i == entryCount) return nullptr;
-  *listed = true;
+  *fault = RESOURCE_DAMAGED;
   const PackEntry& entry = entries[i];
   const bool compressed = pack::IsCompressed(entry);
   const int32_t stored = pack::StoredLength(entry);
   if (entry.size <= 0 || stored < 0 || offsets[i] < 0) return nullptr;
   if (int64_t(offsets[i]) + stored > packFileSize) return nullptr;
-  if (compressed) {
-    if (stored > packedBufferSize) return nullptr;
-    // More than LZO1X can give from that many bytes: the size is damaged,
-    // and a block for it is never allocated.
-    if (int64_t(entry.size) > int64_t(stored) * pack::MAX_EXPANSION) return nullptr;
+  // More than LZO1X can give from that many bytes: the size is damaged, and
+  // a block for it is never allocated.
+  if (compressed && int64_t(entry.size) > int64_t(stored) * pack::MAX_EXPANSION) return nullptr;
+  if (entry.size > RESOURCE_MAX_SIZE || stored > RESOURCE_MAX_SIZE) {
+    *fault = RESOURCE_TOO_LARGE;
+    return nullptr;
   }
+  if (compressed && stored > packedBufferSize) return nullptr;
   if (FileSeek(packFile, offsets[i]) != 0) return nullptr;
 
   uint8_t* block = new (std::nothrow) uint8_t[size_t(entry.size)];
@@ -180,13 +205,18 @@ uint8_t* CResource::ReadPackEntry(const char* name, int32_t* sizeOut, bool* list
   return block;
 }
 
-uint8_t* CResource::ReadDirectoryFile(const char* name, int32_t* sizeOut) {
+uint8_t* CResource::ReadDirectoryFile(const char* name, int32_t* sizeOut, ResourceFault* fault) {
   if (!SafeDirectoryName(name)) return nullptr;
   char path[6 + RESOURCE_NAME_LENGTH] = "data\\";
   std::strncat(path, name, RESOURCE_NAME_LENGTH);
   int file = FileOpen(path);
   if (file < 0) return nullptr;
   int32_t length = FileLength(file);
+  if (length > RESOURCE_MAX_SIZE) {
+    FileClose(file);
+    *fault = RESOURCE_TOO_LARGE;
+    return nullptr;
+  }
   uint8_t* block = length > 0 ? new (std::nothrow) uint8_t[size_t(length)] : nullptr;
   if (block == nullptr) {
     FileClose(file);
@@ -210,20 +240,13 @@ uint8_t* CResource::Get(const char* name) {
     }
   }
   int32_t size = 0;
-  bool listed = false;  // the pack has an entry of that name
-  uint8_t* block = ReadPackEntry(name, &size, &listed);
-  if (block == nullptr) block = ReadDirectoryFile(name, &size);
+  ResourceFault fault = RESOURCE_MISSING;
+  uint8_t* block = ReadPackEntry(name, &size, &fault);
+  if (block == nullptr) block = ReadDirectoryFile(name, &size, &fault);
   auto* record = block != nullptr ? new (std::nothrow) CacheRecord : nullptr;
   if (record == nullptr) {
     delete[] block;
-    // An entry that the pack lists but cannot give, with no file to stand in
-    // for it, is damaged rather than missing: the line says which.
-    char line[64];
-    std::strcpy(line, listed ? "vetra: damaged resource: " : "vetra: missing resource: ");
-    AppendPrintable(line, sizeof line - 1, name);
-    std::strcat(line, "\n");
-    WriteStderr(line);
-    ExitProcess(1);
+    EndForFault(name, fault);
   }
   std::memset(record->name, 0, sizeof record->name);
   for (int i = 0; i < RESOURCE_NAME_LENGTH && name[i] != '\0'; ++i) record->name[i] = name[i];

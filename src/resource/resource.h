@@ -10,6 +10,14 @@
 
 #include "resource/pack_format.h"
 
+// The largest resource the store gives: far above what a 640 x 480 magazine
+// needs (a full-screen picture is 614,404 bytes), and low enough that a
+// damaged or hostile size never asks for gigabytes.
+inline constexpr int32_t RESOURCE_MAX_SIZE = 64 << 20;
+
+// Why a resource could not be had.
+enum ResourceFault { RESOURCE_MISSING, RESOURCE_DAMAGED, RESOURCE_TOO_LARGE };
+
 struct CacheRecord {
   char name[RESOURCE_NAME_LENGTH];
   uint8_t* data;
@@ -32,7 +40,8 @@ class CResource {
   int Close();
   // The named resource's bytes, never null: a resource that neither the pack
   // nor the folder supplies ends the process with status 1, after one line on
-  // standard error that names it, missing or damaged.
+  // standard error that names it and says why: missing, damaged, or larger
+  // than RESOURCE_MAX_SIZE (refused before any memory is asked for it).
   uint8_t* Get(const char* name);
   // Gives back one Get. 1 when the name was cached, else 0.
   int Release(const char* name);
@@ -53,10 +62,12 @@ class CResource {
   CacheRecord* cache;
 
  private:
-  // Null when the pack has no such entry or cannot give it; `listed` is set
-  // when it has the entry.
-  uint8_t* ReadPackEntry(const char* name, int32_t* sizeOut, bool* listed);
-  uint8_t* ReadDirectoryFile(const char* name, int32_t* sizeOut);
+  // Null when the pack has no such entry or cannot give it; `fault` then says
+  // why when the pack lists it.
+  uint8_t* ReadPackEntry(const char* name, int32_t* sizeOut, ResourceFault* fault);
+  // Null when data/ has no such file or cannot give it; `fault` says when it
+  // is too large.
+  uint8_t* ReadDirectoryFile(const char* name, int32_t* sizeOut, ResourceFault* fault);
   const CacheRecord* Find(const char* name) const;
   void FreeDirectory();
 

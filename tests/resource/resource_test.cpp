@@ -5,7 +5,13 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <functional>
 #include <string>
 
@@ -324,3 +330,89 @@ TEST(DataFolder, EmptyFilesAndNamesLeavingTheFolderAreMissing) {
 }
 
 }  // namespace
+
+namespace {
+
+// A file of `size` bytes that takes no room on disk.
+void WriteSparse(const std::filesystem::path& path, off_t size) {
+  std::filesystem::create_directories(path.parent_path());
+  int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  ASSERT_GE(fd, 0);
+  ASSERT_EQ(::ftruncate(fd, size), 0);
+  ::close(fd);
+}
+
+}  // namespace
+
+// Sizes far beyond a magazine's needs are refused before memory is asked
+// for them, with a line that says why; the limit itself is still served.
+TEST(Limits, ResourcesLargerThanTheStoreGivesEndTheRunBeforeAnyLargeAllocation) {
+  {
+    // A decompression bomb: a small block that unpacks to more than the limit.
+    std::vector<uint8_t> zeros(size_t(RESOURCE_MAX_SIZE) + 1, 0);
+    auto packed = CompressLzo1x999(zeros);
+    ASSERT_LT(packed.size(), 1u << 20);
+    PackRecord bomb[] = {{"bomb.btm", PACK_COMPRESSED, int32_t(zeros.size()), int32_t(packed.size()), packed}};
+    Workplace w;
+    w.dir.Write("vetra2.dat", EncodePack(bomb));
+    EXPECT_EQ(w.Run("vetra2.dat", [](CResource& res) { res.Get("bomb.btm"); }), 1);
+    EXPECT_EQ(w.m.host->err, "vetra: resource too large: bomb.btm (over 64 MiB)\n");
+  }
+  for (off_t size : {off_t(RESOURCE_MAX_SIZE) + 1, (off_t(1) << 31) - 1, off_t(1) << 31, off_t(5) << 30}) {
+    SCOPED_TRACE(size);
+    Workplace w;
+    WriteSparse(w.dir.Path() / "data" / "end_txt.ans", size);
+    EXPECT_EQ(w.Run(nullptr, [](CResource& res) { res.Get("end_txt.ans"); }), 1);
+    EXPECT_EQ(w.m.host->err, "vetra: resource too large: end_txt.ans (over 64 MiB)\n");
+  }
+  Workplace w;
+  WriteSparse(w.dir.Path() / "data" / "big.xm", RESOURCE_MAX_SIZE);
+  EXPECT_EQ(w.Run(nullptr,
+                  [](CResource& res) {
+                    res.Get("big.xm");
+                    EXPECT_EQ(res.Size("big.xm"), RESOURCE_MAX_SIZE);
+                  }),
+            0);
+}
+
+// data/ is read as what it is at the moment of the open, and never beyond
+// the magazine's folder: a link out of it is not followed (one that stays
+// inside is), and a FIFO or a folder is refused at once instead of waited on.
+TEST(DataFolder, LinksOutOfTheMagazineAndFilesThatAreNotRegularAreMissing) {
+  TempDir outside;
+  outside.Write("secret.txt", "outside");
+  struct Case {
+    const char* what;
+    std::function<void(const std::filesystem::path& data)> make;
+    bool served;
+  } cases[] = {
+      {"link to a file outside", [&](auto& d) { std::filesystem::create_symlink(outside.Path() / "secret.txt", d / "a.txt"); }, false},
+      {"relative link climbing out", [&](auto& d) { std::filesystem::create_symlink("../../" + outside.Path().filename().string() + "/secret.txt", d / "a.txt"); }, false},
+      {"link to a folder outside", [&](auto& d) {
+         std::filesystem::remove(d);
+         std::filesystem::create_directory_symlink(outside.Path(), d);
+         std::filesystem::rename(outside.Path() / "secret.txt", outside.Path() / "a.txt");
+       }, false},
+      {"link inside the magazine", [&](auto& d) {
+         std::ofstream(d / "real.txt") << "inside";
+         std::filesystem::create_symlink("real.txt", d / "a.txt");
+       }, true},
+      {"FIFO", [&](auto& d) { ASSERT_EQ(::mkfifo((d / "a.txt").c_str(), 0600), 0); }, false},
+      {"folder", [&](auto& d) { std::filesystem::create_directory(d / "a.txt"); }, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Workplace w;
+    std::filesystem::create_directories(w.dir.Path() / "data");
+    c.make(w.dir.Path() / "data");
+    int status = w.Run(nullptr, [&](CResource& res) {
+      res.Get("a.txt");
+      EXPECT_EQ(Held(res, "a.txt"), Bytes("inside"));
+    });
+    EXPECT_EQ(status, c.served ? 0 : 1);
+    if (!c.served) EXPECT_EQ(w.m.host->err, "vetra: missing resource: a.txt\n");
+    if (std::string_view(c.what) == "link to a folder outside") {
+      std::filesystem::rename(outside.Path() / "a.txt", outside.Path() / "secret.txt");
+    }
+  }
+}

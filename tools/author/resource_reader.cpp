@@ -33,8 +33,6 @@ CResourceReader::~CResourceReader() {
   });
   store.reset();
   machine.reset();
-  std::error_code ec;
-  if (!scratch.empty()) std::filesystem::remove_all(scratch, ec);
 }
 
 bool CResourceReader::Open(const std::filesystem::path& path, std::string& error) {
@@ -51,19 +49,8 @@ bool CResourceReader::Open(const std::filesystem::path& path, std::string& error
       packName = PACK_NAME;
       packNamed = true;
     } else if (!fs::is_directory(folder / "data", ec)) {
-      // A folder of resources: give it the name data/ in a folder of our own.
-      std::string pattern = (fs::temp_directory_path() / "vetra-check-XXXXXX").string();
-      if (mkdtemp(pattern.data()) == nullptr) {
-        error = "cannot make a temporary folder";
-        return false;
-      }
-      scratch = pattern;
-      fs::create_directory_symlink(folder, scratch / "data", ec);
-      if (ec) {
-        error = "cannot link " + folder.string() + " as a data folder: " + ec.message();
-        return false;
-      }
-      folder = scratch;
+      // A folder of resources: it is read as the data/ folder of itself.
+      machine->Files().Join("data", folder);
     }
   } else {
     error = path.string() + " is neither a pack nor a folder";

@@ -43,7 +43,6 @@ class CResourceReader {
  private:
   std::unique_ptr<Machine> machine;
   std::unique_ptr<CResource> store;
-  std::filesystem::path scratch;  // a folder made to hold a data/ link
   bool packNamed = false;
   bool packOpened = false;
   std::string packName;
