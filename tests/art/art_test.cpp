@@ -8,13 +8,15 @@
 #include <fstream>
 #include <iterator>
 #include <map>
+#include <optional>
 #include <string>
 
+#include "convert/png_file.h"
+#include "lib/tool_error.h"
 #include "pictures.h"
-#include "png_io.h"
 
 namespace fs = std::filesystem;
-using vetra::art::PngImage;
+using PngImage = vetra::convert::RgbaImage;
 
 namespace {
 
@@ -24,6 +26,16 @@ fs::path MakeTempDir(const char* tag) {
   fs::remove_all(p);
   fs::create_directories(p);
   return p;
+}
+
+// The picture at `file`; nothing (and a failure) when it cannot be read.
+std::optional<PngImage> ReadPicture(const fs::path& file) {
+  try {
+    return vetra::convert::ReadPng(file.string());
+  } catch (const CToolError& x) {
+    ADD_FAILURE() << x.what();
+    return std::nullopt;
+  }
 }
 
 std::string ReadAll(const fs::path& p) {
@@ -48,11 +60,7 @@ class ArtOutput : public ::testing::Test {
   }
   void SetUp() override { ASSERT_TRUE(ok_) << error_; }
 
-  static PngImage Load(const std::string& name) {
-    auto img = vetra::art::ReadPng((*dir_ / name).string());
-    EXPECT_TRUE(img.has_value()) << name;
-    return img.value_or(PngImage{});
-  }
+  static PngImage Load(const std::string& name) { return ReadPicture(*dir_ / name).value_or(PngImage{}); }
   static uint8_t Alpha(const PngImage& img, int x, int y) {
     return img.rgba[(static_cast<size_t>(y) * img.width + x) * 4 + 3];
   }
@@ -78,7 +86,7 @@ TEST_F(ArtOutput, ScreenPicturesHaveTheReadersSizesAndPlaces) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     const PngImage img = Load(c.name);
-    EXPECT_FALSE(img.alpha) << "opaque pictures carry no alpha";
+    EXPECT_FALSE(img.hasAlpha) << "opaque pictures carry no alpha";
     if (c.w) {
       EXPECT_EQ(img.width, c.w);
       EXPECT_EQ(img.height, c.h);
@@ -121,7 +129,7 @@ TEST_F(ArtOutput, PointersAreShapesOnTransparentGround) {
   for (const char* name : {"s_strz_n.png", "s_strz_l.png", "s_strz_r.png"}) {
     SCOPED_TRACE(name);
     const PngImage img = Load(name);
-    ASSERT_TRUE(img.alpha);
+    ASSERT_TRUE(img.hasAlpha);
     EXPECT_GE(img.width, 12);
     EXPECT_LE(img.width, 32);
     EXPECT_GE(img.height, 12);
@@ -172,7 +180,7 @@ TEST_F(ArtOutput, ArticlePicturesFitPagesAndHaveShortNames) {
     EXPECT_GE(img.height, 60);
     EXPECT_LE(img.width, 320);
     EXPECT_LE(img.height, 240);
-    if (img.alpha) {
+    if (img.hasAlpha) {
       ++transparent;
       bool clear = false;
       for (size_t i = 3; i < img.rgba.size() && !clear; i += 4) clear = img.rgba[i] == 0;
@@ -201,12 +209,12 @@ TEST_F(ArtOutput, CommittedPicturesAreUpToDate) {
   const fs::path mag = fs::path(VETRA_SOURCE_DIR) / "mag";
   for (const std::string& n : names_) {
     SCOPED_TRACE(n);
-    const auto committed = vetra::art::ReadPng((mag / "pictures" / n).string());
+    const auto committed = ReadPicture(mag / "pictures" / n);
     ASSERT_TRUE(committed.has_value()) << "missing; redraw with the build's art target";
     const PngImage fresh = Load(n);
     EXPECT_EQ(committed->width, fresh.width);
     EXPECT_EQ(committed->height, fresh.height);
-    EXPECT_EQ(committed->alpha, fresh.alpha);
+    EXPECT_EQ(committed->hasAlpha, fresh.hasAlpha);
     EXPECT_TRUE(committed->rgba == fresh.rgba) << "differs; redraw with the build's art target";
   }
   EXPECT_EQ(ReadAll(mag / "palette.txt"), ReadAll(*dir_ / "palette.txt"));

@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "png_io.h"
+#include "convert/png_file.h"
 
 namespace vetra::art {
 
@@ -65,10 +65,18 @@ std::vector<uint8_t> ExportPixels(const Canvas& c, const ExportOptions& options)
   return out;
 }
 
-bool SavePicture(const Canvas& c, const ExportOptions& options, const std::string& path,
-                 std::string* error) {
-  const auto bytes = ExportPixels(c, options);
-  return WritePng(path, c.Width(), c.Height(), options.alpha, bytes, error);
+void SavePicture(const Canvas& c, const ExportOptions& options, const std::string& path) {
+  const std::vector<uint8_t> pixels = ExportPixels(c, options);
+  const size_t channels = options.alpha ? 4 : 3;
+  vetra::convert::RgbaImage image;
+  image.width = c.Width();
+  image.height = c.Height();
+  image.hasAlpha = options.alpha;
+  image.rgba.assign(static_cast<size_t>(c.Width()) * c.Height() * 4, 255);
+  for (size_t i = 0, n = image.rgba.size() / 4; i < n; ++i) {
+    for (size_t k = 0; k < channels; ++k) image.rgba[i * 4 + k] = pixels[i * channels + k];
+  }
+  vetra::convert::WritePng(path, image);
 }
 
 }  // namespace vetra::art

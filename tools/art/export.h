@@ -31,9 +31,9 @@ struct ExportOptions {
 // which the reader treats as see-through: pure black becomes the nearest dark green.
 std::vector<uint8_t> ExportPixels(const Canvas& c, const ExportOptions& options);
 
-// Writes the canvas as a PNG file.
-bool SavePicture(const Canvas& c, const ExportOptions& options, const std::string& path,
-                 std::string* error);
+// Writes the canvas as a PNG file (RGBA when options.alpha, else RGB) through
+// the converters' PNG writer. CToolError naming the file on failure.
+void SavePicture(const Canvas& c, const ExportOptions& options, const std::string& path);
 
 // The 5:6:5 value of a colour (nearest level per channel).
 uint16_t To565(Rgb c);

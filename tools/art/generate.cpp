@@ -1,7 +1,9 @@
 #include <algorithm>
 #include <filesystem>
-#include <fstream>
+#include <span>
 
+#include "lib/file_bytes.h"
+#include "lib/tool_error.h"
 #include "palette.h"
 #include "pictures.h"
 
@@ -28,26 +30,23 @@ bool GenerateAll(const GenerateOptions& options, std::vector<std::string>* writt
   }
   auto save = [&](std::vector<Picture> pictures) {
     for (const Picture& p : pictures) {
-      const std::string path = (std::filesystem::path(options.outDir) / p.name).string();
-      if (!SavePicture(p.canvas, p.options, path, error)) {
-        if (error) *error = path + ": " + *error;
-        return false;
-      }
+      SavePicture(p.canvas, p.options, (std::filesystem::path(options.outDir) / p.name).string());
       if (written) written->push_back(p.name);
     }
-    return true;
   };
-  if (Wanted(options, "panel") && !save(PanelPictures(type))) return false;
-  if (Wanted(options, "pointers") && !save(PointerPictures())) return false;
-  if (Wanted(options, "covers") && !save(CoverPictures(type))) return false;
-  if (Wanted(options, "articles") && !save(ArticlePictures(type))) return false;
-  if (!options.paletteFile.empty()) {
-    std::ofstream f(options.paletteFile, std::ios::binary);
-    f << PaletteText();
-    if (!f) {
-      if (error) *error = "cannot write " + options.paletteFile;
-      return false;
+  try {
+    if (Wanted(options, "panel")) save(PanelPictures(type));
+    if (Wanted(options, "pointers")) save(PointerPictures());
+    if (Wanted(options, "covers")) save(CoverPictures(type));
+    if (Wanted(options, "articles")) save(ArticlePictures(type));
+    if (!options.paletteFile.empty()) {
+      const std::string text = PaletteText();
+      WriteFileBytes(options.paletteFile,
+                     std::span(reinterpret_cast<const uint8_t*>(text.data()), text.size()));
     }
+  } catch (const CToolError& x) {
+    if (error) *error = x.what();
+    return false;
   }
   return true;
 }

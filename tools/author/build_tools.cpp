@@ -8,7 +8,7 @@
 #include "convert/commands.h"
 #include "lib/file_bytes.h"
 #include "lib/pack_writer.h"
-#include "xm/tune_command.h"
+#include "xm/tune_file.h"
 
 namespace fs = std::filesystem;
 
@@ -75,11 +75,7 @@ BuildTools DefaultBuildTools() {
     vetra::convert::RunScreenCommand(command, report);
   };
   tools.tune = [](const ManifestEntry&, const fs::path& source, const fs::path& output) {
-    vetra::xm::TuneOptions options;
-    options.input = source.string();
-    options.output = output.string();
-    std::string error;
-    if (!vetra::xm::CompileTuneFile(options, error)) throw std::runtime_error(error);
+    vetra::xm::CompileTuneFile(source, output);
   };
   tools.pack = [](const std::vector<std::pair<std::string, fs::path>>& entries, const fs::path& pack) {
     CPackWriter writer;

@@ -18,6 +18,8 @@ void AddPageCommand(CLI::App& app);
 void AddCheckCommand(CLI::App& app);
 void AddBuildCommand(CLI::App& app);
 void AddPreviewCommand(CLI::App& app);
+void AddTuneCommand(CLI::App& app);
+void AddArtCommand(CLI::App& app);
 
 inline constexpr void (*kCommands[])(CLI::App&) = {
     AddPackCommand,
@@ -26,8 +28,10 @@ inline constexpr void (*kCommands[])(CLI::App&) = {
     AddImageCommand,
     AddFontCommand,
     AddScreenCommand,
+    AddTuneCommand,
     AddPageCommand,
     AddCheckCommand,
     AddBuildCommand,
     AddPreviewCommand,
+    AddArtCommand,
 };
