@@ -9,7 +9,7 @@ namespace vetra::art {
 namespace {
 
 // 8 x 8 Bayer matrix, thresholds (i + 0.5) / 64.
-constexpr int kBayer[8][8] = {
+constexpr int BAYER[8][8] = {
     {0, 32, 8, 40, 2, 34, 10, 42},  {48, 16, 56, 24, 50, 18, 58, 26},
     {12, 44, 4, 36, 14, 46, 6, 38}, {60, 28, 52, 20, 62, 30, 54, 22},
     {3, 35, 11, 43, 1, 33, 9, 41},  {51, 19, 59, 27, 49, 17, 57, 25},
@@ -31,7 +31,7 @@ uint16_t To565(Rgb c) {
   return static_cast<uint16_t>((r << 11) | (g << 5) | b);
 }
 
-std::vector<uint8_t> ExportPixels(const Canvas& c, const ExportOptions& options) {
+std::vector<uint8_t> ExportPixels(const CCanvas& c, const ExportOptions& options) {
   const size_t channels = options.alpha ? 4 : 3;
   std::vector<uint8_t> out(static_cast<size_t>(c.Width()) * c.Height() * channels, 0);
   size_t o = 0;
@@ -53,7 +53,7 @@ std::vector<uint8_t> ExportPixels(const Canvas& c, const ExportOptions& options)
       }
       // Thresholds stay inside (0, 1) so that exact levels never move.
       const float t = options.dither
-                          ? (static_cast<float>(kBayer[(y + options.originY) & 7][(x + options.originX) & 7]) + 0.5f) / 64.0f * 0.96f + 0.02f
+                          ? (static_cast<float>(BAYER[(y + options.originY) & 7][(x + options.originX) & 7]) + 0.5f) / 64.0f * 0.96f + 0.02f
                           : 0.5f;
       int r = Level(col.r, 31, t), g = Level(col.g, 63, t), b = Level(col.b, 31, t);
       if (r == 0 && g == 0 && b == 0) g = 1;
@@ -65,7 +65,7 @@ std::vector<uint8_t> ExportPixels(const Canvas& c, const ExportOptions& options)
   return out;
 }
 
-void SavePicture(const Canvas& c, const ExportOptions& options, const std::string& path) {
+void SavePicture(const CCanvas& c, const ExportOptions& options, const std::string& path) {
   const std::vector<uint8_t> pixels = ExportPixels(c, options);
   const size_t channels = options.alpha ? 4 : 3;
   vetra::convert::RgbaImage image;

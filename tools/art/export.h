@@ -29,11 +29,11 @@ struct ExportOptions {
 
 // 8-bit RGB or RGBA bytes, row by row. No kept pixel comes out as 5:6:5 value 0,
 // which the reader treats as see-through: pure black becomes the nearest dark green.
-std::vector<uint8_t> ExportPixels(const Canvas& c, const ExportOptions& options);
+std::vector<uint8_t> ExportPixels(const CCanvas& c, const ExportOptions& options);
 
 // Writes the canvas as a PNG file (RGBA when options.alpha, else RGB) through
 // the converters' PNG writer. CToolError naming the file on failure.
-void SavePicture(const Canvas& c, const ExportOptions& options, const std::string& path);
+void SavePicture(const CCanvas& c, const ExportOptions& options, const std::string& path);
 
 // The 5:6:5 value of a colour (nearest level per channel).
 uint16_t To565(Rgb c);

@@ -20,7 +20,7 @@ bool Wanted(const GenerateOptions& o, const std::string& group) {
 
 bool GenerateAll(const GenerateOptions& options, std::vector<std::string>* written,
                  std::string* error) {
-  Typesetter type(options.fontDir);
+  CTypesetter type(options.fontDir);
   if (!type.Ready(error)) return false;
   std::error_code ec;
   std::filesystem::create_directories(options.outDir, ec);

@@ -6,9 +6,9 @@
 
 namespace vetra::art {
 
-class Random {
+class CRandom {
  public:
-  explicit Random(uint64_t seed) : state_(seed) {}
+  explicit CRandom(uint64_t seed) : state(seed) {}
   uint64_t Next();
   // Uniform in [0, 1).
   float Unit();
@@ -16,7 +16,7 @@ class Random {
   float Range(float lo, float hi) { return lo + (hi - lo) * Unit(); }
 
  private:
-  uint64_t state_;
+  uint64_t state;
 };
 
 // Value noise in [0, 1] with smooth steps between lattice points.

@@ -50,9 +50,9 @@ Box PlateBox(const Button& b) {
              static_cast<float>(b.r + 1 - 3), static_cast<float>(b.b + 1) - 2.5f};
 }
 
-const TextStyle kLabelStyle{Face::SansBold, 10, 0.6f};
+const TextStyle LABEL_STYLE{Face::SANS_BOLD, 10, 0.6f};
 
-void DrawIcon(Canvas& c, Typesetter& type, Icon icon, float cx, float cy, Rgb col) {
+void DrawIcon(CCanvas& c, CTypesetter& type, Icon icon, float cx, float cy, Rgb col) {
   switch (icon) {
     case Icon::None:
       break;
@@ -69,7 +69,7 @@ void DrawIcon(Canvas& c, Typesetter& type, Icon icon, float cx, float cy, Rgb co
     }
     case Icon::Question: {
       c.Fill(RingMask(cx, cy, 5.0f, 1.4f), col);
-      type.Draw(c, TextStyle{Face::SansBold, 9}, "?", cx + 0.5f, cy + 3.5f, col, Align::Center);
+      type.Draw(c, TextStyle{Face::SANS_BOLD, 9}, "?", cx + 0.5f, cy + 3.5f, col, Align::CENTER);
       break;
     }
     case Icon::Lines:
@@ -84,19 +84,19 @@ void DrawIcon(Canvas& c, Typesetter& type, Icon icon, float cx, float cy, Rgb co
       break;
     case Icon::Power: {
       // A ring open at the top with a bar through the gap.
-      const Mask ring = RingMask(cx, cy + 0.5f, 5.0f, 1.6f);
-      const Mask gap = PolygonMask({{cx - 2.6f, cy - 7}, {cx + 2.6f, cy - 7}, {cx, cy + 0.5f}});
-      c.Fill(Mask::Subtract(ring, gap.Blurred(0.4f)), col);
+      const CMask ring = RingMask(cx, cy + 0.5f, 5.0f, 1.6f);
+      const CMask gap = PolygonMask({{cx - 2.6f, cy - 7}, {cx + 2.6f, cy - 7}, {cx, cy + 0.5f}});
+      c.Fill(CMask::Subtract(ring, gap.Blurred(0.4f)), col);
       c.Fill(LineMask(cx, cy - 5.5f, cx, cy - 0.5f, 1.6f), col);
       break;
     }
   }
 }
 
-void DrawButton(Canvas& c, Typesetter& type, const Button& btn, bool lit) {
+void DrawButton(CCanvas& c, CTypesetter& type, const Button& btn, bool lit) {
   const Box face = FaceBox(btn);
   const float radius = 5;
-  const Mask faceMask = RoundRectMask(face, radius);
+  const CMask faceMask = RoundRectMask(face, radius);
   DropShadow(c, faceMask, 0, 2, 2.0f, pal::Night(), 0.75f);
   c.Fill(faceMask, Linear(0, face.y0, 0, face.y1,
                           {{0, Mix(pal::Steel(), pal::SteelHi(), 0.45f)}, {0.5f, pal::Steel()},
@@ -105,7 +105,7 @@ void DrawButton(Canvas& c, Typesetter& type, const Button& btn, bool lit) {
   c.Fill(RoundRectOutline(face, radius, 1.0f), pal::Night(), 0.85f);
 
   const Box plate = PlateBox(btn);
-  const Mask plateMask = RoundRectMask(plate, 3);
+  const CMask plateMask = RoundRectMask(plate, 3);
   if (lit) {
     c.Fill(plateMask, Linear(0, plate.y0, 0, plate.y1,
                              {{0, Lighten(pal::Amber(), 0.45f)}, {0.55f, pal::Amber()},
@@ -122,15 +122,15 @@ void DrawButton(Canvas& c, Typesetter& type, const Button& btn, bool lit) {
   Bevel(c, plate, 3, 1.5f, Rgb{1, 1, 1}, pal::Night(), lit ? 0.45f : 0.6f, true);
 
   // The label (and, where the face has room, the icon) inside the plate.
-  const float cap = type.CapHeight(kLabelStyle);
+  const float cap = type.CapHeight(LABEL_STYLE);
   const float px = (plate.x0 + plate.x1) * 0.5f;
   const float baseline = std::round((plate.y0 + plate.y1) * 0.5f + cap * 0.5f);
   const Rgb labelCol = lit ? pal::Night() : pal::Label();
   if (!lit) {
-    const Mask glyphs = type.Render(kLabelStyle, btn.label, px, baseline, Align::Center);
+    const CMask glyphs = type.Render(LABEL_STYLE, btn.label, px, baseline, Align::CENTER);
     c.Fill(glyphs.Shifted(0, 1), pal::Night(), 0.9f);
   }
-  type.Draw(c, kLabelStyle, btn.label, px, baseline, labelCol, Align::Center);
+  type.Draw(c, LABEL_STYLE, btn.label, px, baseline, labelCol, Align::CENTER);
 
   // The icon sits on the casing to the plate's left, where it never changes.
   const float iconX = (face.x0 + plate.x0) * 0.5f + 0.5f;
@@ -142,21 +142,21 @@ void DrawButton(Canvas& c, Typesetter& type, const Button& btn, bool lit) {
 }
 
 
-void DrawEditorsTab(Canvas& c, Typesetter& type) {
+void DrawEditorsTab(CCanvas& c, CTypesetter& type) {
   // The hot corner: a tab hanging from the top edge.
   const Box tab{601, -6, 640 + 6, 14};
-  const Mask m = RoundRectMask(tab, 5);
+  const CMask m = RoundRectMask(tab, 5);
   DropShadow(c, m, 0, 1, 1.5f, pal::Night(), 0.8f);
   c.Fill(m, Linear(0, 0, 0, 14, {{0, Lighten(pal::Amber(), 0.2f)}, {1, pal::Amber()}}));
   Bevel(c, tab, 5, 1.5f, Rgb{1, 1, 1}, pal::Ember(), 0.5f);
-  type.Draw(c, TextStyle{Face::CondensedBold, 8, 0.2f}, "editors", 620, 10, pal::Night(),
-            Align::Center);
+  type.Draw(c, TextStyle{Face::CONDENSED_BOLD, 8, 0.2f}, "editors", 620, 10, pal::Night(),
+            Align::CENTER);
 }
 
-void DrawMasthead(Canvas& c, Typesetter& type) {
-  const TextStyle logo{Face::SansBold, 24, 3.5f};
+void DrawMasthead(CCanvas& c, CTypesetter& type) {
+  const TextStyle logo{Face::SANS_BOLD, 24, 3.5f};
   const float cx = 249.5f, baseline = 33;
-  const Mask m = type.Render(logo, "VETRA", cx, baseline, Align::Center);
+  const CMask m = type.Render(logo, "VETRA", cx, baseline, Align::CENTER);
   Glow(c, m, 5.0f, pal::Ember(), 0.45f);
   c.Fill(m.Shifted(1, 2), pal::Night(), 0.9f);
   const float top = baseline - type.CapHeight(logo);
@@ -173,15 +173,15 @@ void DrawMasthead(Canvas& c, Typesetter& type) {
 }
 
 // A sunken paper field; the strip inside it stays flat paper for the reader's text.
-void DrawStripField(Canvas& c, const Box& field) {
-  const Mask m = RoundRectMask(field, 3);
+void DrawStripField(CCanvas& c, const Box& field) {
+  const CMask m = RoundRectMask(field, 3);
   c.Fill(m, pal::Paper());
   Bevel(c, field, 3, 2.0f, Rgb{1, 1, 1}, pal::Night(), 0.8f, true);
 }
 
-void DrawHeader(Canvas& c, Typesetter& type) {
+void DrawHeader(CCanvas& c, CTypesetter& type) {
   // Chrome with a faint brushed grain and a soft light behind the masthead.
-  Canvas chrome(kW, kHeaderEnd + 1);
+  CCanvas chrome(kW, kHeaderEnd + 1);
   chrome.FillAll(Linear(0, 0, 0, kHeaderEnd,
                         {{0, pal::ChromeHi()}, {0.55f, pal::Chrome()},
                          {1, Mix(pal::Chrome(), pal::Night(), 0.5f)}}));
@@ -209,8 +209,8 @@ void DrawHeader(Canvas& c, Typesetter& type) {
 
   DrawStripField(c, Box{37, 41, 453, 61});
   DrawStripField(c, Box{586, 41, 646, 61});
-  type.Draw(c, TextStyle{Face::CondensedBold, 8, 1.2f}, "PAGE", 580, 55, pal::SteelHi(),
-            Align::Right);
+  type.Draw(c, TextStyle{Face::CONDENSED_BOLD, 8, 1.2f}, "PAGE", 580, 55, pal::SteelHi(),
+            Align::RIGHT);
 
   // The header's lower edge: an accent rule, then a soft shadow onto the paper.
   c.Fill(RectMask(Box{0, 66, kW, 68}),
@@ -219,7 +219,7 @@ void DrawHeader(Canvas& c, Typesetter& type) {
   c.Fill(RectMask(Box{0, 68, kW, 69}), pal::Night(), 0.6f);
 }
 
-void DrawFooter(Canvas& c, Typesetter& type) {
+void DrawFooter(CCanvas& c, CTypesetter& type) {
   c.Fill(RectMask(Box{0, kFooterTop, kW, kH}),
          Linear(0, kFooterTop, 0, kH,
                 {{0, pal::Chrome()}, {1, Mix(pal::Chrome(), pal::Night(), 0.7f)}}));
@@ -229,17 +229,17 @@ void DrawFooter(Canvas& c, Typesetter& type) {
   c.Fill(RectMask(Box{0, kFooterTop + 2, kW, kFooterTop + 3}), pal::ChromeHi(), 0.8f);
 
   // Masthead and tagline.
-  const TextStyle logo{Face::SansBold, 30, 5};
-  const Mask m = type.Render(logo, "VETRA", 24, 444);
+  const TextStyle logo{Face::SANS_BOLD, 30, 5};
+  const CMask m = type.Render(logo, "VETRA", 24, 444);
   Glow(c, m, 6, pal::Ember(), 0.35f);
   c.Fill(m.Shifted(1, 2), pal::Night(), 0.9f);
   c.Fill(m, Linear(0, 422, 0, 444,
                    {{0, Lighten(pal::Amber(), 0.5f)}, {0.5f, pal::Amber()},
                     {1, Mix(pal::Amber(), pal::Ember(), 0.6f)}}));
-  type.Draw(c, TextStyle{Face::SansOblique, 10, 0.3f}, "the magazine that plays its own music",
+  type.Draw(c, TextStyle{Face::SANS_OBLIQUE, 10, 0.3f}, "the magazine that plays its own music",
             25, 462, Mix(pal::Label(), pal::Steel(), 0.25f));
-  type.Draw(c, TextStyle{Face::Condensed, 8, 1.0f}, "ISSUE 01 \u00B7 WINTER 2026", 616, 474,
-            Mix(pal::SteelHi(), pal::Chrome(), 0.3f), Align::Right);
+  type.Draw(c, TextStyle{Face::CONDENSED, 8, 1.0f}, "ISSUE 01 \u00B7 WINTER 2026", 616, 474,
+            Mix(pal::SteelHi(), pal::Chrome(), 0.3f), Align::RIGHT);
 
   // Key hints as small keycaps.
   struct Hint {
@@ -248,8 +248,8 @@ void DrawFooter(Canvas& c, Typesetter& type) {
   };
   const Hint rows[2][3] = {{{"F1\u2013F4", "music"}, {"F5", "silence"}, {"\u2190 \u2192", "turn pages"}},
                            {{"Bksp", "back"}, {"right click", "back"}, {"Esc Esc", "leave"}}};
-  const TextStyle keyStyle{Face::CondensedBold, 9, 0.3f};
-  const TextStyle whatStyle{Face::Condensed, 9, 0.2f};
+  const TextStyle keyStyle{Face::CONDENSED_BOLD, 9, 0.3f};
+  const TextStyle whatStyle{Face::CONDENSED, 9, 0.2f};
   const float colX[3] = {292, 404, 510};
   for (int r = 0; r < 2; ++r)
     for (int k = 0; k < 3; ++k) {
@@ -261,28 +261,28 @@ void DrawFooter(Canvas& c, Typesetter& type) {
       c.Fill(RoundRectMask(cap, 3), Linear(0, cap.y0, 0, cap.y1,
                                            {{0, pal::SteelHi()}, {1, pal::Steel()}}));
       Bevel(c, cap, 3, 1.5f, Rgb{1, 1, 1}, pal::Night(), 0.5f);
-      type.Draw(c, keyStyle, h.key, x + kw * 0.5f, y + 11.5f, pal::Label(), Align::Center);
+      type.Draw(c, keyStyle, h.key, x + kw * 0.5f, y + 11.5f, pal::Label(), Align::CENTER);
       type.Draw(c, whatStyle, h.what, x + kw + 6, y + 11.5f, Mix(pal::Label(), pal::Steel(), 0.3f));
     }
 }
 
-Canvas DrawPanel(Typesetter& type, const Button* lit, bool prompt);
+CCanvas DrawPanel(CTypesetter& type, const Button* lit, bool prompt);
 
-void DrawPrompt(Canvas& c, Typesetter& type) {
+void DrawPrompt(CCanvas& c, CTypesetter& type) {
   // A bubble that drops out of the exit button, pointing up at it.
   const Box bubble{kPromptX + 1.0f, kPromptY + 2.0f, kW - 2.0f, kPromptY + kPromptH - 0.5f};
-  const Mask body = Mask::Union(RoundRectMask(bubble, 4),
+  const CMask body = CMask::Union(RoundRectMask(bubble, 4),
                                 PolygonMask({{566, bubble.y0 + 1}, {572, kPromptY - 1.0f}, {578, bubble.y0 + 1}}));
   DropShadow(c, body, 0, 1, 1.2f, pal::Night(), 0.9f);
   c.Fill(body, Linear(0, kPromptY, 0, kPromptY + kPromptH,
                       {{0, Lighten(pal::Ember(), 0.25f)}, {1, Mix(pal::Ember(), pal::Night(), 0.2f)}}));
   Bevel(c, bubble, 4, 1.5f, Rgb{1, 1, 1}, pal::Night(), 0.45f);
-  type.Draw(c, TextStyle{Face::CondensedBold, 9, 0.2f}, "Again to leave", (bubble.x0 + bubble.x1) * 0.5f,
-            bubble.y1 - 3.5f, Rgb{1, 1, 1}, Align::Center);
+  type.Draw(c, TextStyle{Face::CONDENSED_BOLD, 9, 0.2f}, "Again to leave", (bubble.x0 + bubble.x1) * 0.5f,
+            bubble.y1 - 3.5f, Rgb{1, 1, 1}, Align::CENTER);
 }
 
-Canvas DrawPanel(Typesetter& type, const Button* lit, bool prompt) {
-  Canvas c(kW, kH, pal::Paper());
+CCanvas DrawPanel(CTypesetter& type, const Button* lit, bool prompt) {
+  CCanvas c(kW, kH, pal::Paper());
   DrawHeader(c, type);
   for (const Button* b : {&kMusic, &kHelp, &kMenu, &kBack})
     DrawButton(c, type, *b, b == lit);
@@ -298,20 +298,20 @@ Canvas DrawPanel(Typesetter& type, const Button* lit, bool prompt) {
 
 }  // namespace
 
-Canvas PanelCanvas(Typesetter& type) { return DrawPanel(type, nullptr, false); }
+CCanvas PanelCanvas(CTypesetter& type) { return DrawPanel(type, nullptr, false); }
 
-std::vector<Picture> PanelPictures(Typesetter& type) {
+std::vector<Picture> PanelPictures(CTypesetter& type) {
   std::vector<Picture> out;
   ExportOptions opaque;
-  Canvas panel = DrawPanel(type, nullptr, false);
+  CCanvas panel = DrawPanel(type, nullptr, false);
   for (const Button* b : {&kHelp, &kMusic, &kMenu, &kBack}) {
-    Canvas lit = DrawPanel(type, b, false);
+    CCanvas lit = DrawPanel(type, b, false);
     ExportOptions cut = opaque;
     cut.originX = b->hx;
     cut.originY = b->hy;
     out.push_back({b->picture, lit.Crop(b->hx, b->hy, b->r - b->hx + 1, b->b - b->hy + 1), cut});
   }
-  Canvas withPrompt = DrawPanel(type, nullptr, true);
+  CCanvas withPrompt = DrawPanel(type, nullptr, true);
   ExportOptions cut = opaque;
   cut.originX = kPromptX;
   cut.originY = kPromptY;

@@ -12,22 +12,22 @@ namespace vetra::art {
 
 struct Picture {
   std::string name;  // file name in 8.3 form, ".png"
-  Canvas canvas;
+  CCanvas canvas;
   ExportOptions options;
 };
 
 // The panel, its four button highlights and the exit prompt.
-std::vector<Picture> PanelPictures(Typesetter& type);
+std::vector<Picture> PanelPictures(CTypesetter& type);
 // The three pointer shapes.
 std::vector<Picture> PointerPictures();
 // The intro and outro covers.
-std::vector<Picture> CoverPictures(Typesetter& type);
+std::vector<Picture> CoverPictures(CTypesetter& type);
 // The panel and the intro cover as drawn, for the pictures that show them small.
-Canvas PanelCanvas(Typesetter& type);
-Canvas IntroCoverCanvas(Typesetter& type);
+CCanvas PanelCanvas(CTypesetter& type);
+CCanvas IntroCoverCanvas(CTypesetter& type);
 
 // Illustrations for the articles.
-std::vector<Picture> ArticlePictures(Typesetter& type);
+std::vector<Picture> ArticlePictures(CTypesetter& type);
 
 struct GenerateOptions {
   std::string outDir;

@@ -18,18 +18,18 @@ std::vector<Point2> Arrow(float ox, float oy, float s) {
   return out;
 }
 
-void OutlinedShape(Canvas& c, const Mask& fill, const Mask& outline, Rgb fillCol, const Paint& shade) {
+void OutlinedShape(CCanvas& c, const CMask& fill, const CMask& outline, Rgb fillCol, const Paint& shade) {
   c.Fill(outline, pal::Night());
   c.Fill(fill, fillCol);
   c.Fill(fill, shade);
 }
 
-Canvas PointerArrow(bool bold, int chevron) {
-  Canvas c(24, 24);
+CCanvas PointerArrow(bool bold, int chevron) {
+  CCanvas c(24, 24);
   const float tip = 0.9f;
   const auto pts = Arrow(tip, tip, bold ? 1.12f : 1.0f);
-  const Mask body = PolygonMask(pts);
-  const Mask edge = Mask::Union(body, PolylineMask(pts, 2.2f, true));
+  const CMask body = PolygonMask(pts);
+  const CMask edge = CMask::Union(body, PolylineMask(pts, 2.2f, true));
   // A faint shadow makes the pointer float over the page.
   c.Fill(edge.Shifted(1, 1).Blurred(0.8f), pal::Night(), 0.35f);
   const Rgb fill = bold ? pal::Amber() : pal::Label();
@@ -40,7 +40,7 @@ Canvas PointerArrow(bool bold, int chevron) {
     const float cx = 17.5f, cy = 17.5f;
     const float d = 2.6f * chevron;
     std::vector<Point2> v = {{cx - d, cy - 4.2f}, {cx + d, cy}, {cx - d, cy + 4.2f}};
-    const Mask disc = CircleMask(cx, cy, 5.9f);
+    const CMask disc = CircleMask(cx, cy, 5.9f);
     c.Fill(disc, pal::Night());
     c.Fill(CircleMask(cx, cy, 4.9f), pal::Ember());
     c.Fill(PolylineMask(v, 1.8f), Rgb{1, 1, 1});

@@ -20,7 +20,7 @@ struct NamedColour {
   int value;
 };
 
-constexpr NamedColour kColours[] = {
+constexpr NamedColour COLOURS[] = {
     {"black", 0},      {"blue", 1},       {"green", 2},         {"cyan", 3},
     {"red", 4},        {"magenta", 5},    {"brown", 6},         {"lightgray", 7},
     {"lightgrey", 7},  {"gray", 7},       {"grey", 7},          {"darkgray", 8},
@@ -91,7 +91,7 @@ std::optional<int> ParseTextColour(std::string_view name) {
   std::string lower(name);
   std::transform(lower.begin(), lower.end(), lower.begin(),
                  [](unsigned char c) { return char(std::tolower(c)); });
-  for (const NamedColour& colour : kColours) {
+  for (const NamedColour& colour : COLOURS) {
     if (colour.name == lower) return colour.value;
   }
   return std::nullopt;

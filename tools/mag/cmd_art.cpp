@@ -25,7 +25,7 @@ void AddArtCommand(CLI::App& app) {
       "art", "Draw the sample magazine's pictures (panel, pointers, covers, articles) as PNG files");
   cmd->add_option("-o,--out", options->outDir, "Folder the pictures are written to")->capture_default_str();
   cmd->add_option("--fonts", options->fontDir,
-                  "Folder holding the DejaVu fonts (default: " + std::string(vetra::art::kStandardFontDir) + ")");
+                  "Folder holding the DejaVu fonts (default: " + std::string(vetra::art::STANDARD_FONT_DIR) + ")");
   cmd->add_option("--palette", options->paletteFile, "Also write the palette to this file");
   cmd->add_option("--only", options->only, "Draw only these groups")
       ->check(CLI::IsMember({"panel", "pointers", "covers", "articles"}));
