@@ -16,7 +16,7 @@
 #include "pictures.h"
 
 namespace fs = std::filesystem;
-using PngImage = vetra::convert::RgbaImage;
+using PngImage = RgbaImage;
 
 namespace {
 
@@ -31,7 +31,7 @@ fs::path MakeTempDir(const char* tag) {
 // The picture at `file`; nothing (and a failure) when it cannot be read.
 std::optional<PngImage> ReadPicture(const fs::path& file) {
   try {
-    return vetra::convert::ReadPng(file.string());
+    return ReadPng(file.string());
   } catch (const CToolError& x) {
     ADD_FAILURE() << x.what();
     return std::nullopt;
@@ -47,11 +47,11 @@ class ArtOutput : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
     dir_ = new fs::path(MakeTempDir("a"));
-    vetra::art::GenerateOptions o;
+    GenerateOptions o;
     o.outDir = dir_->string();
     o.paletteFile = (*dir_ / "palette.txt").string();
     std::string error;
-    ok_ = vetra::art::GenerateAll(o, &names_, &error);
+    ok_ = GenerateAll(o, &names_, &error);
     error_ = error;
   }
   static void TearDownTestSuite() {
@@ -192,12 +192,12 @@ TEST_F(ArtOutput, ArticlePicturesFitPagesAndHaveShortNames) {
 
 TEST_F(ArtOutput, SecondRunWritesTheSameBytes) {
   const fs::path again = MakeTempDir("b");
-  vetra::art::GenerateOptions o;
+  GenerateOptions o;
   o.outDir = again.string();
   o.paletteFile = (again / "palette.txt").string();
   std::vector<std::string> names;
   std::string error;
-  ASSERT_TRUE(vetra::art::GenerateAll(o, &names, &error)) << error;
+  ASSERT_TRUE(GenerateAll(o, &names, &error)) << error;
   EXPECT_EQ(names, names_);
   names.push_back("palette.txt");
   for (const std::string& n : names) EXPECT_EQ(ReadAll(again / n), ReadAll(*dir_ / n)) << n;
@@ -222,12 +222,12 @@ TEST_F(ArtOutput, CommittedPicturesAreUpToDate) {
 
 TEST(ArtFonts, MissingFontFolderIsReportedNotCrashed) {
   const fs::path out = MakeTempDir("c");
-  vetra::art::GenerateOptions o;
+  GenerateOptions o;
   o.outDir = out.string();
   o.fontDir = (out / "no-fonts-here").string();
   std::string error;
   std::vector<std::string> names;
-  EXPECT_FALSE(vetra::art::GenerateAll(o, &names, &error));
+  EXPECT_FALSE(GenerateAll(o, &names, &error));
   EXPECT_NE(error.find("DejaVu"), std::string::npos) << error;
   EXPECT_TRUE(names.empty());
   fs::remove_all(out);

@@ -11,7 +11,6 @@
 #include "page/font.h"
 #include "support/headless.h"
 
-using namespace vetra::convert;
 
 namespace {
 

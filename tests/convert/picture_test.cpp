@@ -13,7 +13,6 @@
 #include "support/headless.h"
 #include "video/image16.h"
 
-using namespace vetra::convert;
 
 namespace {
 

@@ -6,7 +6,6 @@
 #include "convert/screen_source.h"
 #include "machine/text_screen.h"
 
-using namespace vetra::convert;
 
 namespace {
 

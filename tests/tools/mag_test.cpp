@@ -154,7 +154,7 @@ TEST(Mag, TuneAndArtMakeWhatTheirLibrariesMake) {
   ASSERT_EQ(tuned.status, 0) << tuned.err;
   std::vector<uint8_t> module;
   std::string error;
-  ASSERT_EQ(vetra::xm::BuildTune(tune, "music1.tune", module, error), 1) << error;
+  ASSERT_EQ(BuildTune(tune, "music1.tune", module, error), 1) << error;
   EXPECT_EQ(FileBytes(dir.Path() / "music1.xm"), module);
 
   // The committed pictures and palette are what the drawing makes.

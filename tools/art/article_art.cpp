@@ -9,8 +9,6 @@
 #include "pictures.h"
 #include "shapes.h"
 
-namespace vetra::art {
-
 namespace {
 
 ExportOptions Opaque() { return ExportOptions{}; }
@@ -35,7 +33,7 @@ CCanvas Fractal() {
   const int w = 300, h = 200;
   CCanvas c(w, h, pal::Night());
   const std::vector<Stop> ramp = {{0.0f, pal::Night()},   {0.15f, pal::Heading()},
-                                  {0.32f, pal::Sky()},    {0.45f, Rgb{1, 1, 1}},
+                                  {0.32f, pal::Sky()},    {0.45f, RgbF{1, 1, 1}},
                                   {0.58f, pal::Amber()},  {0.72f, pal::Ember()},
                                   {0.86f, pal::Magenta()}, {1.0f, pal::Night()}};
   const double cx = -0.7453, cy = 0.1127, span = 0.0065;
@@ -43,7 +41,7 @@ CCanvas Fractal() {
   constexpr int SUBSAMPLES = 2;  // samples across and down each pixel
   for (int y = 0; y < h; ++y)
     for (int x = 0; x < w; ++x) {
-      Rgb sum{0, 0, 0};
+      RgbF sum{0, 0, 0};
       for (int sy = 0; sy < SUBSAMPLES; ++sy)
         for (int sx = 0; sx < SUBSAMPLES; ++sx) {
           const double px = (x + (sx + 0.5) / SUBSAMPLES) / w - 0.5;
@@ -57,18 +55,18 @@ CCanvas Fractal() {
             re = t;
             ++i;
           }
-          Rgb col = pal::Night();
+          RgbF col = pal::Night();
           if (i < maxIter) {
             // Smooth iteration count, wrapped around the palette ramp.
             const double nu = i + 1 - std::log2(std::log2(re * re + im * im) * 0.5);
             const double t = std::fmod(std::sqrt(nu) * 0.22, 1.0);
-            const Rgba s = Sample(ramp, static_cast<float>(t));
-            col = Rgb{s.r, s.g, s.b};
+            const RgbaF s = Sample(ramp, static_cast<float>(t));
+            col = RgbF{s.r, s.g, s.b};
           }
           sum.r += col.r; sum.g += col.g; sum.b += col.b;
         }
       const float n = 1.0f / (SUBSAMPLES * SUBSAMPLES);
-      c.Ref(x, y) = Rgba{sum.r * n, sum.g * n, sum.b * n, 1};
+      c.Ref(x, y) = RgbaF{sum.r * n, sum.g * n, sum.b * n, 1};
     }
   Frame(c);
   return c;
@@ -91,13 +89,13 @@ CCanvas Landscape() {
   clouds.FillAll([&](float x, float y) {
     const float n = Fbm(x * 0.018f, y * 0.05f, 77u, 5);
     const float a = Clamp01((n - 0.52f) * 4.0f) * Clamp01(1.0f - y / 70.0f);
-    return WithAlpha(Rgb{1, 1, 1}, a * 0.8f);
+    return WithAlpha(RgbF{1, 1, 1}, a * 0.8f);
   });
   c.Draw(clouds, 0, 0);
   // Ranges of hills, further ones paler.
   CCanvas land(w, h);
-  const Rgb far = Mix(pal::Sky(), Rgb{1, 1, 1}, 0.35f);
-  const Rgb near = Mix(pal::Heading(), pal::Night(), 0.35f);
+  const RgbF far = Mix(pal::Sky(), RgbF{1, 1, 1}, 0.35f);
+  const RgbF near = Mix(pal::Heading(), pal::Night(), 0.35f);
   for (int layer = 0; layer < 4; ++layer) {
     const float t = static_cast<float>(layer) / 3.0f;
     std::vector<Point2> pts{{-1, horizon + 1}};
@@ -107,7 +105,7 @@ CCanvas Landscape() {
       pts.push_back({static_cast<float>(x), horizon - 8 - (62 - 14 * t) * n * (1.1f - 0.2f * t) + 18 * t});
     }
     pts.push_back({w + 1.0f, horizon + 1});
-    Rgb col = Mix(far, near, t);
+    RgbF col = Mix(far, near, t);
     if (layer == 3) col = Mix(pal::Code(), pal::Night(), 0.45f);
     land.Fill(PolygonMask(pts), Linear(0, horizon - 70, 0, horizon,
                                        {{0, col}, {1, Mix(col, Lighten(pal::Amber(), 0.5f), 0.25f * (1 - t))}}));
@@ -129,11 +127,11 @@ CCanvas Landscape() {
       const float ripple = std::sin(d * 0.9f + static_cast<float>(x) * 0.05f) * (0.3f + d * 0.03f);
       int sx = std::clamp(x + static_cast<int>(std::lround(ripple)), 0, w - 1);
       int sy = std::clamp(static_cast<int>(horizon - d - 1), 0, h - 1);
-      const Rgb s = c.ColorAt(sx, sy);
-      const Rgb water = Mix(s, Mix(pal::Heading(), pal::Night(), 0.3f), 0.25f + 0.5f * d / (h - horizon));
-      c.Ref(x, y) = Rgba{water.r, water.g, water.b, 1};
+      const RgbF s = c.ColorAt(sx, sy);
+      const RgbF water = Mix(s, Mix(pal::Heading(), pal::Night(), 0.3f), 0.25f + 0.5f * d / (h - horizon));
+      c.Ref(x, y) = RgbaF{water.r, water.g, water.b, 1};
     }
-  c.Fill(RectMask(Box{0, horizon, static_cast<float>(w), horizon + 1}), Rgb{1, 1, 1}, 0.25f);
+  c.Fill(RectMask(Box{0, horizon, static_cast<float>(w), horizon + 1}), RgbF{1, 1, 1}, 0.25f);
   // Birds.
   for (int i = 0; i < 3; ++i) {
     const float x = 60 + i * 14.0f, y = 40 + (i % 2) * 7.0f;
@@ -147,7 +145,7 @@ CCanvas Landscape() {
 
 CCanvas Tracker(CTypesetter& type) {
   const int w = 300, h = 190;
-  CCanvas c(w, h, Mix(pal::Night(), Rgb{0, 0, 0}, 0.2f));
+  CCanvas c(w, h, Mix(pal::Night(), RgbF{0, 0, 0}, 0.2f));
   const TextStyle mono{Face::MONO, 9};
   const TextStyle monoBold{Face::MONO_BOLD, 9};
   const float cw = type.Width(mono, "0");
@@ -178,7 +176,7 @@ CCanvas Tracker(CTypesetter& type) {
       c.Fill(RectMask(Box{2, y - 9.5f, w - 2.0f, y + 2.5f}), pal::ChromeHi(), 0.35f);
     char num[4];
     std::snprintf(num, sizeof num, "%02X", r + 16);
-    type.Draw(c, r == current ? monoBold : mono, num, x0, y, r == current ? Rgb{1, 1, 1} : pal::Muted());
+    type.Draw(c, r == current ? monoBold : mono, num, x0, y, r == current ? RgbF{1, 1, 1} : pal::Muted());
     for (int ch = 0; ch < 4; ++ch) {
       const float x = x0 + cw * 3 + 4 + ch * colW;
       c.Fill(RectMask(Box{x - 4, y - 10, x - 3, y + 3}), pal::ChromeHi());
@@ -192,7 +190,7 @@ CCanvas Tracker(CTypesetter& type) {
         if (e == 0) std::snprintf(fx, sizeof fx, "A%02X", static_cast<int>(rnd.Next() % 16) + 1);
         else if (e == 1) std::snprintf(fx, sizeof fx, "C%02X", static_cast<int>(rnd.Next() % 48) + 16);
         else std::snprintf(fx, sizeof fx, "...");
-        type.Draw(c, st, note, x, y, r == current ? Rgb{1, 1, 1} : pal::Label());
+        type.Draw(c, st, note, x, y, r == current ? RgbF{1, 1, 1} : pal::Label());
         type.Draw(c, st, ins, x + cw * 4, y, pal::Sky());
         type.Draw(c, st, fx, x + cw * 7, y, e < 2 ? pal::Amber() : pal::Muted());
       } else {
@@ -210,7 +208,7 @@ CCanvas Waveform(CTypesetter& type) {
   const int w = 240, h = 100;
   CCanvas c(w, h, pal::Night());
   c.FillAll(Radial(w * 0.5f, h * 0.5f, w * 0.6f,
-                   {{0, Mix(pal::Heading(), pal::Night(), 0.55f)}, {1, Mix(pal::Night(), Rgb{0, 0, 0}, 0.3f)}},
+                   {{0, Mix(pal::Heading(), pal::Night(), 0.55f)}, {1, Mix(pal::Night(), RgbF{0, 0, 0}, 0.3f)}},
                    h * 0.8f));
   for (int x = 20; x < w; x += 20) c.Fill(RectMask(Box{static_cast<float>(x), 0, x + 1.0f, static_cast<float>(h)}), pal::Teal(), 0.12f);
   for (int y = 10; y < h; y += 20) c.Fill(RectMask(Box{0, static_cast<float>(y), static_cast<float>(w), y + 1.0f}), pal::Teal(), 0.12f);
@@ -274,8 +272,8 @@ CCanvas PanelMap(CTypesetter& type) {
   for (const Callout& k : calls) {
     c.Fill(CircleMask(k.lx, k.ly, 6.5f).Shifted(0, 1).Blurred(1), pal::Night(), 0.5f);
     c.Fill(CircleMask(k.lx, k.ly, 6.2f), pal::Ember());
-    c.Fill(RingMask(k.lx, k.ly, 5.6f, 0.8f), Rgb{1, 1, 1}, 0.8f);
-    type.Draw(c, num, std::to_string(k.n), k.lx + 0.3f, k.ly + 3.0f, Rgb{1, 1, 1}, Align::CENTER);
+    c.Fill(RingMask(k.lx, k.ly, 5.6f, 0.8f), RgbF{1, 1, 1}, 0.8f);
+    type.Draw(c, num, std::to_string(k.n), k.lx + 0.3f, k.ly + 3.0f, RgbF{1, 1, 1}, Align::CENTER);
   }
   return c;
 }
@@ -287,7 +285,7 @@ void Sheet(CCanvas& c, const Box& b) {
   const std::vector<Point2> outline = {{b.x0, b.y0}, {b.x1 - fold, b.y0}, {b.x1, b.y0 + fold}, {b.x1, b.y1}, {b.x0, b.y1}};
   const CMask m = PolygonMask(outline);
   DropShadow(c, m, 2, 3, 3, pal::Night(), 0.45f);
-  c.Fill(m, Rgb{1, 1, 1});
+  c.Fill(m, RgbF{1, 1, 1});
   c.Fill(PolylineMask(outline, 1.0f, true), pal::Muted(), 0.8f);
   c.Fill(PolygonMask({{b.x1 - fold, b.y0}, {b.x1 - fold, b.y0 + fold}, {b.x1, b.y0 + fold}}), pal::Rule());
 }
@@ -340,7 +338,7 @@ CCanvas PageSource(CTypesetter& type) {
   // A little fractal in the page.
   const Box pic{page.x0 + 6, page.y0 + 66, page.x1 - 6, page.y1 - 6};
   c.Fill(RectMask(pic), Radial(pic.x0 + 40, pic.y0 + 30, 60,
-                               {{0, Rgb{1, 1, 1}}, {0.15f, pal::Amber()}, {0.35f, pal::Magenta()},
+                               {{0, RgbF{1, 1, 1}}, {0.15f, pal::Amber()}, {0.35f, pal::Magenta()},
                                 {0.6f, pal::Heading()}, {1, pal::Night()}}));
   const TextStyle cap{Face::SANS_OBLIQUE, 9};
   type.Draw(c, cap, "page source", (src.x0 + src.x1) * 0.5f, 144, pal::Muted(), Align::CENTER);
@@ -377,7 +375,7 @@ CCanvas Editors() {
   const int w = 280, h = 76;
   CCanvas c(w, h);
   struct Person {
-    Rgb bg, shirt, skin, hair;
+    RgbF bg, shirt, skin, hair;
     int style;  // 0 short hair, 1 long hair, 2 bun, 3 cap and beard
     bool glasses;
   };
@@ -470,5 +468,3 @@ std::vector<Picture> ArticlePictures(CTypesetter& type) {
   out.push_back({"masthead.png", Masthead(type), OnPaper()});
   return out;
 }
-
-}  // namespace vetra::art

@@ -2,9 +2,7 @@
 
 #include <cmath>
 
-namespace vetra::art {
-
-Rgb Hsv(float h, float s, float v) {
+RgbF Hsv(float h, float s, float v) {
   h = h - std::floor(h);
   const float f = h * 6.0f;
   const int i = static_cast<int>(f) % 6;
@@ -122,13 +120,13 @@ CMask CMask::Subtract(const CMask& a, const CMask& b) {
 
 // ---------------------------------------------------------------- Paints
 
-Paint Solid(Rgb c, float alpha) {
-  const Rgba v = WithAlpha(c, alpha);
+Paint Solid(RgbF c, float alpha) {
+  const RgbaF v = WithAlpha(c, alpha);
   return [v](float, float) { return v; };
 }
 
-Rgba Sample(const std::vector<Stop>& stops, float t) {
-  if (stops.empty()) return Rgba{0, 0, 0, 0};
+RgbaF Sample(const std::vector<Stop>& stops, float t) {
+  if (stops.empty()) return RgbaF{0, 0, 0, 0};
   if (t <= stops.front().at) return WithAlpha(stops.front().color, stops.front().alpha);
   for (size_t i = 1; i < stops.size(); ++i) {
     const Stop& s0 = stops[i - 1];
@@ -136,7 +134,7 @@ Rgba Sample(const std::vector<Stop>& stops, float t) {
     if (t <= s1.at) {
       const float span = s1.at - s0.at;
       const float u = span > 0 ? (t - s0.at) / span : 1.0f;
-      const Rgb c = Mix(s0.color, s1.color, u);
+      const RgbF c = Mix(s0.color, s1.color, u);
       return WithAlpha(c, s0.alpha + (s1.alpha - s0.alpha) * u);
     }
   }
@@ -163,22 +161,22 @@ Paint Radial(float cx, float cy, float r, std::vector<Stop> stops, float ry) {
 
 // ---------------------------------------------------------------- CCanvas
 
-CCanvas::CCanvas(int width, int height, Rgb fill)
+CCanvas::CCanvas(int width, int height, RgbF fill)
     : width(width), height(height),
-      pixels(static_cast<size_t>(width) * height, Rgba{fill.r, fill.g, fill.b, 1.0f}) {}
+      pixels(static_cast<size_t>(width) * height, RgbaF{fill.r, fill.g, fill.b, 1.0f}) {}
 
 CCanvas::CCanvas(int width, int height)
-    : width(width), height(height), pixels(static_cast<size_t>(width) * height, Rgba{0, 0, 0, 0}) {}
+    : width(width), height(height), pixels(static_cast<size_t>(width) * height, RgbaF{0, 0, 0, 0}) {}
 
-Rgb CCanvas::ColorAt(int x, int y) const {
-  const Rgba& p = At(x, y);
-  if (p.a <= 0) return Rgb{0, 0, 0};
-  return Rgb{p.r / p.a, p.g / p.a, p.b / p.a};
+RgbF CCanvas::ColorAt(int x, int y) const {
+  const RgbaF& p = At(x, y);
+  if (p.a <= 0) return RgbF{0, 0, 0};
+  return RgbF{p.r / p.a, p.g / p.a, p.b / p.a};
 }
 
-void CCanvas::Blend(int x, int y, Rgba c) {
+void CCanvas::Blend(int x, int y, RgbaF c) {
   if (x < 0 || y < 0 || x >= width || y >= height || c.a <= 0) return;
-  Rgba& d = Ref(x, y);
+  RgbaF& d = Ref(x, y);
   const float a = std::min(c.a, 1.0f);
   const float k = 1.0f - a;
   d.r = c.r * a + d.r * k;
@@ -195,7 +193,7 @@ void CCanvas::Fill(const CMask& mask, const Paint& paint, float opacity) {
     for (int x = x0; x < x1; ++x) {
       const float cov = mask.At(x, y) * opacity;
       if (cov <= 0) continue;
-      Rgba c = paint(static_cast<float>(x) + 0.5f, static_cast<float>(y) + 0.5f);
+      RgbaF c = paint(static_cast<float>(x) + 0.5f, static_cast<float>(y) + 0.5f);
       c.a *= cov;
       Blend(x, y, c);
     }
@@ -212,10 +210,10 @@ void CCanvas::Draw(const CCanvas& src, int dx, int dy, float opacity) {
     for (int x = 0; x < src.width; ++x) {
       const int tx = x + dx, ty = y + dy;
       if (tx < 0 || ty < 0 || tx >= width || ty >= height) continue;
-      const Rgba& s = src.At(x, y);
+      const RgbaF& s = src.At(x, y);
       const float a = s.a * opacity;
       if (a <= 0) continue;
-      Rgba& d = Ref(tx, ty);
+      RgbaF& d = Ref(tx, ty);
       const float k = 1.0f - a;
       d.r = s.r * opacity + d.r * k;
       d.g = s.g * opacity + d.g * k;
@@ -224,12 +222,12 @@ void CCanvas::Draw(const CCanvas& src, int dx, int dy, float opacity) {
     }
 }
 
-void CCanvas::Map(const std::function<Rgb(int x, int y, Rgb c)>& f) {
+void CCanvas::Map(const std::function<RgbF(int x, int y, RgbF c)>& f) {
   for (int y = 0; y < height; ++y)
     for (int x = 0; x < width; ++x) {
-      Rgba& p = Ref(x, y);
+      RgbaF& p = Ref(x, y);
       if (p.a <= 0) continue;
-      const Rgb c = f(x, y, Rgb{p.r / p.a, p.g / p.a, p.b / p.a});
+      const RgbF c = f(x, y, RgbF{p.r / p.a, p.g / p.a, p.b / p.a});
       p.r = c.r * p.a;
       p.g = c.g * p.a;
       p.b = c.b * p.a;
@@ -240,7 +238,7 @@ void CCanvas::ClipTo(const CMask& mask) {
   for (int y = 0; y < height; ++y)
     for (int x = 0; x < width; ++x) {
       const float k = mask.At(x, y);
-      Rgba& p = Ref(x, y);
+      RgbaF& p = Ref(x, y);
       p.r *= k; p.g *= k; p.b *= k; p.a *= k;
     }
 }
@@ -264,7 +262,7 @@ CCanvas CCanvas::Resized(int w, int h) const {
     for (int x = 0; x < w; ++x) {
       const float x0 = static_cast<float>(x) * sx, x1 = x0 + sx;
       const float y0 = static_cast<float>(y) * sy, y1 = y0 + sy;
-      Rgba sum{0, 0, 0, 0};
+      RgbaF sum{0, 0, 0, 0};
       float area = 0;
       for (int j = static_cast<int>(y0); j < static_cast<int>(std::ceil(y1)) && j < height; ++j) {
         const float wy = std::min(y1, static_cast<float>(j + 1)) - std::max(y0, static_cast<float>(j));
@@ -272,12 +270,12 @@ CCanvas CCanvas::Resized(int w, int h) const {
           const float wx = std::min(x1, static_cast<float>(i + 1)) - std::max(x0, static_cast<float>(i));
           const float k = wx * wy;
           if (k <= 0) continue;
-          const Rgba& p = At(i, j);
+          const RgbaF& p = At(i, j);
           sum.r += p.r * k; sum.g += p.g * k; sum.b += p.b * k; sum.a += p.a * k;
           area += k;
         }
       }
-      if (area > 0) out.Ref(x, y) = Rgba{sum.r / area, sum.g / area, sum.b / area, sum.a / area};
+      if (area > 0) out.Ref(x, y) = RgbaF{sum.r / area, sum.g / area, sum.b / area, sum.a / area};
     }
   return out;
 }
@@ -288,5 +286,3 @@ CMask CCanvas::AlphaMask(int dx, int dy) const {
     for (int x = 0; x < width; ++x) m.Ref(x + dx, y + dy) = At(x, y).a;
   return m;
 }
-
-}  // namespace vetra::art

@@ -8,8 +8,6 @@
 
 #include "color.h"
 
-namespace vetra::art {
-
 // Coverage 0..1 over a rectangle of the canvas's pixel grid: (x0, y0) is the
 // top-left pixel that the mask covers, outside it the coverage is 0.
 class CMask {
@@ -46,27 +44,27 @@ class CMask {
 
 // What fills a mask: the colour (straight alpha) at a canvas position, where pixel
 // (x, y) is sampled at its centre (x + 0.5, y + 0.5).
-using Paint = std::function<Rgba(float x, float y)>;
+using Paint = std::function<RgbaF(float x, float y)>;
 
 struct Stop {
   float at;  // 0..1 along the gradient
-  Rgb color;
+  RgbF color;
   float alpha = 1;
 };
 
-Paint Solid(Rgb c, float alpha = 1);
+Paint Solid(RgbF c, float alpha = 1);
 // Colour stops from (x0, y0) to (x1, y1), clamped past the ends.
 Paint Linear(float x0, float y0, float x1, float y1, std::vector<Stop> stops);
 // Colour stops from the centre (at 0) out to radius r (at 1); ry stretches it
 // vertically when it differs from r.
 Paint Radial(float cx, float cy, float r, std::vector<Stop> stops, float ry = 0);
 // The colour of the stops at position t (0..1).
-Rgba Sample(const std::vector<Stop>& stops, float t);
+RgbaF Sample(const std::vector<Stop>& stops, float t);
 
 class CCanvas {
  public:
   // An opaque canvas filled with one colour.
-  CCanvas(int width, int height, Rgb fill);
+  CCanvas(int width, int height, RgbF fill);
   // A fully transparent canvas.
   CCanvas(int width, int height);
 
@@ -74,15 +72,15 @@ class CCanvas {
   int Height() const { return height; }
 
   // Premultiplied pixel.
-  const Rgba& At(int x, int y) const { return pixels[static_cast<size_t>(y) * width + x]; }
-  Rgba& Ref(int x, int y) { return pixels[static_cast<size_t>(y) * width + x]; }
+  const RgbaF& At(int x, int y) const { return pixels[static_cast<size_t>(y) * width + x]; }
+  RgbaF& Ref(int x, int y) { return pixels[static_cast<size_t>(y) * width + x]; }
   // Straight colour of a pixel (black where fully transparent).
-  Rgb ColorAt(int x, int y) const;
+  RgbF ColorAt(int x, int y) const;
 
   // Paints colour c with alpha a over pixel (x, y); ignores positions off the canvas.
-  void Blend(int x, int y, Rgba c);
+  void Blend(int x, int y, RgbaF c);
   void Fill(const CMask& mask, const Paint& paint, float opacity = 1);
-  void Fill(const CMask& mask, Rgb c, float opacity = 1) { Fill(mask, Solid(c), opacity); }
+  void Fill(const CMask& mask, RgbF c, float opacity = 1) { Fill(mask, Solid(c), opacity); }
   // Every pixel of the canvas.
   void FillAll(const Paint& paint);
   // Draws another canvas over this one with its top-left pixel at (dx, dy).
@@ -90,7 +88,7 @@ class CCanvas {
   // Keeps only what lies inside a mask: every pixel's alpha times its coverage.
   void ClipTo(const CMask& mask);
   // Changes each pixel's colour by a function of its position and colour.
-  void Map(const std::function<Rgb(int x, int y, Rgb c)>& f);
+  void Map(const std::function<RgbF(int x, int y, RgbF c)>& f);
 
   // A copy of the w x h pixels from (x, y); parts outside the canvas are transparent.
   CCanvas Crop(int x, int y, int w, int h) const;
@@ -101,7 +99,5 @@ class CCanvas {
 
  private:
   int width, height;
-  std::vector<Rgba> pixels;
+  std::vector<RgbaF> pixels;
 };
-
-}  // namespace vetra::art

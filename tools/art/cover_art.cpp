@@ -7,8 +7,6 @@
 #include "pictures.h"
 #include "shapes.h"
 
-namespace vetra::art {
-
 namespace {
 
 constexpr int COVER_WIDTH = 640, COVER_HEIGHT = 480;
@@ -26,17 +24,17 @@ void Stars(CCanvas& c, uint64_t seed, int count, float maxY) {
     const float a = (0.35f + 0.65f * rnd.Unit()) * fade;
     if (size > 0.93f) {
       c.Fill(CircleMask(x, y, 1.3f).Blurred(1.5f), pal::Sky(), a * 0.6f);
-      c.Fill(LineMask(x - 3, y, x + 3, y, 0.6f), Rgb{1, 1, 1}, a * 0.8f);
-      c.Fill(LineMask(x, y - 3, x, y + 3, 0.6f), Rgb{1, 1, 1}, a * 0.8f);
+      c.Fill(LineMask(x - 3, y, x + 3, y, 0.6f), RgbF{1, 1, 1}, a * 0.8f);
+      c.Fill(LineMask(x, y - 3, x, y + 3, 0.6f), RgbF{1, 1, 1}, a * 0.8f);
     }
-    c.Fill(CircleMask(x, y, 0.45f + size * 0.5f), Rgb{1, 1, 1}, a);
+    c.Fill(CircleMask(x, y, 0.45f + size * 0.5f), RgbF{1, 1, 1}, a);
   }
 }
 
 void Sky(CCanvas& c) {
   c.FillAll(Linear(0, 0, 0, HORIZON,
-                   {{0, Mix(pal::Night(), Rgb{0, 0, 0}, 0.3f)},
-                    {0.45f, Mix(pal::Chrome(), Rgb{0.25f, 0.05f, 0.35f}, 0.5f)},
+                   {{0, Mix(pal::Night(), RgbF{0, 0, 0}, 0.3f)},
+                    {0.45f, Mix(pal::Chrome(), RgbF{0.25f, 0.05f, 0.35f}, 0.5f)},
                     {0.8f, Mix(pal::Magenta(), pal::Night(), 0.35f)},
                     {1, Mix(pal::Ember(), pal::Amber(), 0.3f)}}));
 }
@@ -58,7 +56,7 @@ void Sun(CCanvas& c, float cx, float cy, float r) {
 
 // A ridge of hills as a polygon from the horizon up.
 void Ridge(CCanvas& c, uint32_t seed, float base, float amp, float scale, const Paint& fill,
-           Rgb rim, float rimAlpha) {
+           RgbF rim, float rimAlpha) {
   std::vector<Point2> pts;
   pts.push_back({-2, HORIZON + 2});
   for (int x = -2; x <= COVER_WIDTH + 2; x += 2) {
@@ -79,7 +77,7 @@ void Grid(CCanvas& c) {
   c.Fill(RectMask(Box{0, HORIZON, COVER_WIDTH, COVER_HEIGHT}),
          Linear(0, HORIZON, 0, COVER_HEIGHT,
                 {{0, Mix(pal::Magenta(), pal::Night(), 0.55f)}, {0.25f, pal::Night()},
-                 {1, Mix(pal::Night(), Rgb{0, 0, 0}, 0.4f)}}));
+                 {1, Mix(pal::Night(), RgbF{0, 0, 0}, 0.4f)}}));
   CMask lines;
   const float vx = 320;
   for (int k = -16; k <= 16; ++k) {
@@ -110,38 +108,38 @@ void ChromeTitle(CCanvas& c, CTypesetter& type, const TextStyle& style, const ch
   const float top = baseline - type.CapHeight(style);
   const float h = baseline - top;
   Glow(c, m, 14, pal::Magenta(), 0.6f);
-  c.Fill(Outline(m, 2.2f).Shifted(3, 4), Rgb{0, 0, 0}, 0.6f);
+  c.Fill(Outline(m, 2.2f).Shifted(3, 4), RgbF{0, 0, 0}, 0.6f);
   c.Fill(Outline(m, 2.2f), pal::Night());
   c.Fill(m, Linear(0, top, 0, baseline,
-                   {{0, Rgb{1, 1, 1}}, {0.3f, Lighten(pal::Sky(), 0.55f)}, {0.52f, pal::Sky()},
+                   {{0, RgbF{1, 1, 1}}, {0.3f, Lighten(pal::Sky(), 0.55f)}, {0.52f, pal::Sky()},
                     {0.53f, Mix(pal::Chrome(), pal::Night(), 0.3f)}, {0.6f, pal::Heading()},
                     {0.8f, pal::Magenta()}, {1, Lighten(pal::Amber(), 0.3f)}}));
   // A bright rim along the top of the letters.
-  c.Fill(CMask::Subtract(m, m.Shifted(0, 2)), Rgb{1, 1, 1}, 0.5f);
+  c.Fill(CMask::Subtract(m, m.Shifted(0, 2)), RgbF{1, 1, 1}, 0.5f);
   (void)h;
 }
 
 void ShadowedText(CCanvas& c, CTypesetter& type, const TextStyle& s, const char* text, float x,
                   float y, const Paint& paint, Align align = Align::LEFT) {
   const CMask m = type.Render(s, text, x, y, align);
-  c.Fill(m.Blurred(2.0f).Scaled(2.5f), Rgb{0, 0, 0}, 0.75f);
+  c.Fill(m.Blurred(2.0f).Scaled(2.5f), RgbF{0, 0, 0}, 0.75f);
   c.Fill(m, paint);
 }
 
 // A cover line: a kicker in a coloured tag, a two-line headline and a line of deck.
 void CoverLine(CCanvas& c, CTypesetter& type, float x, float y, const char* kicker,
-               const char* head, const char* head2, const char* deck, Rgb tag, Align align) {
+               const char* head, const char* head2, const char* deck, RgbF tag, Align align) {
   const TextStyle kickerStyle{Face::SANS_BOLD, 10, 1.5f};
   const TextStyle headStyle{Face::SANS_BOLD, 19, 0.3f};
   const TextStyle deckStyle{Face::SANS, 11, 0.1f};
   const float kw = type.Width(kickerStyle, kicker) + 12;
   const float kx = align == Align::RIGHT ? x - kw : x;
   const Box t{kx, y - 12, kx + kw, y + 4};
-  c.Fill(RoundRectMask(t, 2).Shifted(1, 2).Blurred(1.5f), Rgb{0, 0, 0}, 0.6f);
+  c.Fill(RoundRectMask(t, 2).Shifted(1, 2).Blurred(1.5f), RgbF{0, 0, 0}, 0.6f);
   c.Fill(RoundRectMask(t, 2), tag);
   type.Draw(c, kickerStyle, kicker, kx + 6, y, pal::Night());
-  ShadowedText(c, type, headStyle, head, x, y + 25, Solid(Rgb{1, 1, 1}), align);
-  ShadowedText(c, type, headStyle, head2, x, y + 48, Solid(Rgb{1, 1, 1}), align);
+  ShadowedText(c, type, headStyle, head, x, y + 25, Solid(RgbF{1, 1, 1}), align);
+  ShadowedText(c, type, headStyle, head2, x, y + 48, Solid(RgbF{1, 1, 1}), align);
   ShadowedText(c, type, deckStyle, deck, x, y + 66, Solid(Lighten(pal::Sky(), 0.5f)), align);
 }
 
@@ -160,7 +158,7 @@ CCanvas IntroCover(CTypesetter& type) {
 
   // Issue line across the top.
   const TextStyle issue{Face::SANS_BOLD, 10, 2.6f};
-  c.Fill(RectMask(Box{0, 0, COVER_WIDTH, 26}), Linear(0, 0, 0, 26, {{0, Rgb{0, 0, 0}, 0.55f}, {1, Rgb{0, 0, 0}, 0.0f}}));
+  c.Fill(RectMask(Box{0, 0, COVER_WIDTH, 26}), Linear(0, 0, 0, 26, {{0, RgbF{0, 0, 0}, 0.55f}, {1, RgbF{0, 0, 0}, 0.0f}}));
   type.Draw(c, issue, "ISSUE 01", 24, 19, pal::Amber());
   type.Draw(c, issue, "WINTER 2026", 616, 19, pal::Amber(), Align::RIGHT);
   type.Draw(c, TextStyle{Face::SANS_OBLIQUE, 10, 1.0f}, "the magazine that plays its own music",
@@ -174,7 +172,7 @@ CCanvas IntroCover(CTypesetter& type) {
             pal::Teal(), Align::RIGHT);
 
   // The lower band: more inside, and a barcode.
-  c.Fill(RectMask(Box{0, 418, COVER_WIDTH, COVER_HEIGHT}), Linear(0, 418, 0, COVER_HEIGHT, {{0, Rgb{0, 0, 0}, 0}, {0.4f, Rgb{0, 0, 0}, 0.55f}, {1, Rgb{0, 0, 0}, 0.75f}}));
+  c.Fill(RectMask(Box{0, 418, COVER_WIDTH, COVER_HEIGHT}), Linear(0, 418, 0, COVER_HEIGHT, {{0, RgbF{0, 0, 0}, 0}, {0.4f, RgbF{0, 0, 0}, 0.55f}, {1, RgbF{0, 0, 0}, 0.75f}}));
   const TextStyle inside{Face::SANS_BOLD, 12, 0.8f};
   const char* items[] = {"FRACTALS BY HAND", "THE PANEL EXPLAINED", "MEET THE EDITORS"};
   float x = 26;
@@ -183,12 +181,12 @@ CCanvas IntroCover(CTypesetter& type) {
       c.Fill(CircleMask(x + 11, 452, 2.6f), pal::Amber());
       x += 22;
     }
-    ShadowedText(c, type, inside, items[i], x, 457, Solid(Rgb{1, 1, 1}));
+    ShadowedText(c, type, inside, items[i], x, 457, Solid(RgbF{1, 1, 1}));
     x += type.Width(inside, items[i]);
   }
   // Barcode with the issue number.
   const Box code{552, 428, 616, 470};
-  c.Fill(RectMask(code), Rgb{1, 1, 1});
+  c.Fill(RectMask(code), RgbF{1, 1, 1});
   CRandom rnd(0xBA7C0DE);
   float bx = 556;
   while (bx < 612) {
@@ -222,12 +220,12 @@ CCanvas OutroCover(CTypesetter& type) {
   CCanvas c(COVER_WIDTH, COVER_HEIGHT, pal::Night());
   Plasma(c);
   // A vignette to pull the eye to the middle.
-  c.FillAll(Radial(320, 240, 420, {{0, Rgb{0, 0, 0}, 0}, {0.6f, Rgb{0, 0, 0}, 0.15f}, {1, Rgb{0, 0, 0}, 0.7f}}, 330));
+  c.FillAll(Radial(320, 240, 420, {{0, RgbF{0, 0, 0}, 0}, {0.6f, RgbF{0, 0, 0}, 0.15f}, {1, RgbF{0, 0, 0}, 0.7f}}, 330));
   Sun(c, 320, 132, 56);
 
   // The card that holds the credits.
   const Box card{110, 200, 530, 430};
-  c.Fill(RoundRectMask(card, 10).Shifted(0, 6).Blurred(10), Rgb{0, 0, 0}, 0.7f);
+  c.Fill(RoundRectMask(card, 10).Shifted(0, 6).Blurred(10), RgbF{0, 0, 0}, 0.7f);
   c.Fill(RoundRectMask(card, 10), pal::Night(), 0.82f);
   c.Fill(RoundRectOutline(card, 10, 1.2f), pal::Amber(), 0.7f);
 
@@ -270,5 +268,3 @@ std::vector<Picture> CoverPictures(CTypesetter& type) {
   out.push_back({"s_endcov.png", OutroCover(type), ExportOptions{}});
   return out;
 }
-
-}  // namespace vetra::art

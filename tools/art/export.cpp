@@ -4,8 +4,6 @@
 
 #include "convert/png_file.h"
 
-namespace vetra::art {
-
 namespace {
 
 // 8 x 8 Bayer matrix, thresholds (i + 0.5) / 64.
@@ -26,7 +24,7 @@ uint8_t Expand6(int v) { return static_cast<uint8_t>((v << 2) | (v >> 4)); }
 
 }  // namespace
 
-uint16_t To565(Rgb c) {
+uint16_t To565(RgbF c) {
   const int r = Level(c.r, 31, 0.5f), g = Level(c.g, 63, 0.5f), b = Level(c.b, 31, 0.5f);
   return static_cast<uint16_t>((r << 11) | (g << 5) | b);
 }
@@ -37,19 +35,19 @@ std::vector<uint8_t> ExportPixels(const CCanvas& c, const ExportOptions& options
   size_t o = 0;
   for (int y = 0; y < c.Height(); ++y)
     for (int x = 0; x < c.Width(); ++x, o += channels) {
-      const Rgba& p = c.At(x, y);
-      Rgb col;
+      const RgbaF& p = c.At(x, y);
+      RgbF col;
       if (options.alpha) {
         if (p.a < options.threshold) continue;  // stays 0, 0, 0, 0
         if (options.matte) {
           const float k = 1.0f - std::min(p.a, 1.0f);
-          col = Rgb{p.r + options.matte->r * k, p.g + options.matte->g * k,
+          col = RgbF{p.r + options.matte->r * k, p.g + options.matte->g * k,
                     p.b + options.matte->b * k};
         } else {
-          col = Rgb{p.r / p.a, p.g / p.a, p.b / p.a};
+          col = RgbF{p.r / p.a, p.g / p.a, p.b / p.a};
         }
       } else {
-        col = Rgb{p.r, p.g, p.b};  // premultiplied: over black where not opaque
+        col = RgbF{p.r, p.g, p.b};  // premultiplied: over black where not opaque
       }
       // Thresholds stay inside (0, 1) so that exact levels never move.
       const float t = options.dither
@@ -68,7 +66,7 @@ std::vector<uint8_t> ExportPixels(const CCanvas& c, const ExportOptions& options
 void SavePicture(const CCanvas& c, const ExportOptions& options, const std::string& path) {
   const std::vector<uint8_t> pixels = ExportPixels(c, options);
   const size_t channels = options.alpha ? 4 : 3;
-  vetra::convert::RgbaImage image;
+  RgbaImage image;
   image.width = c.Width();
   image.height = c.Height();
   image.hasAlpha = options.alpha;
@@ -76,7 +74,5 @@ void SavePicture(const CCanvas& c, const ExportOptions& options, const std::stri
   for (size_t i = 0, n = image.rgba.size() / 4; i < n; ++i) {
     for (size_t k = 0; k < channels; ++k) image.rgba[i * 4 + k] = pixels[i * channels + k];
   }
-  vetra::convert::WritePng(path, image);
+  WritePng(path, image);
 }
-
-}  // namespace vetra::art

@@ -9,8 +9,6 @@
 
 #include "canvas.h"
 
-namespace vetra::art {
-
 struct ExportOptions {
   // RGBA with alpha 0 or 255; otherwise RGB (an opaque picture).
   bool alpha = false;
@@ -21,7 +19,7 @@ struct ExportOptions {
   float threshold = 0.5f;
   // Kept pixels that are partly transparent are blended over this colour (the
   // background the picture will stand on); without one their colour is kept as is.
-  std::optional<Rgb> matte;
+  std::optional<RgbF> matte;
   // Screen position of the picture's top-left pixel: pictures cut from a larger
   // one keep its dither pattern, so that they line up with it without a seam.
   int originX = 0, originY = 0;
@@ -36,6 +34,4 @@ std::vector<uint8_t> ExportPixels(const CCanvas& c, const ExportOptions& options
 void SavePicture(const CCanvas& c, const ExportOptions& options, const std::string& path);
 
 // The 5:6:5 value of a colour (nearest level per channel).
-uint16_t To565(Rgb c);
-
-}  // namespace vetra::art
+uint16_t To565(RgbF c);

@@ -7,8 +7,6 @@
 #include "palette.h"
 #include "pictures.h"
 
-namespace vetra::art {
-
 namespace {
 
 bool Wanted(const GenerateOptions& o, const std::string& group) {
@@ -50,5 +48,3 @@ bool GenerateAll(const GenerateOptions& options, std::vector<std::string>* writt
   }
   return true;
 }
-
-}  // namespace vetra::art

@@ -2,8 +2,6 @@
 
 #include <cmath>
 
-namespace vetra::art {
-
 uint64_t CRandom::Next() {
   uint64_t z = (state += 0x9E3779B97F4A7C15ULL);
   z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ULL;
@@ -48,5 +46,3 @@ float Fbm(float x, float y, uint32_t seed, int octaves) {
   }
   return sum / norm;
 }
-
-}  // namespace vetra::art

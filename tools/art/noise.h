@@ -4,8 +4,6 @@
 
 #include <cstdint>
 
-namespace vetra::art {
-
 class CRandom {
  public:
   explicit CRandom(uint64_t seed) : state(seed) {}
@@ -23,5 +21,3 @@ class CRandom {
 float Noise2(float x, float y, uint32_t seed);
 // Several octaves of Noise2, in [0, 1].
 float Fbm(float x, float y, uint32_t seed, int octaves = 5);
-
-}  // namespace vetra::art

@@ -3,8 +3,6 @@
 #include <cstdio>
 #include <cstring>
 
-namespace vetra::art {
-
 namespace {
 
 // The nearest 5:6:5 value of 0xRRGGBB.
@@ -41,10 +39,10 @@ const std::vector<PaletteEntry>& Palette() {
   return entries;
 }
 
-Rgb Pal(const char* name) {
+RgbF Pal(const char* name) {
   for (const PaletteEntry& e : Palette())
     if (std::strcmp(e.name, name) == 0) return e.Color();
-  return Rgb{1, 1, 1};
+  return RgbF{1, 1, 1};
 }
 
 std::string PaletteText() {
@@ -60,5 +58,3 @@ std::string PaletteText() {
   }
   return out;
 }
-
-}  // namespace vetra::art

@@ -9,8 +9,6 @@
 #include "pictures.h"
 #include "shapes.h"
 
-namespace vetra::art {
-
 namespace {
 
 constexpr int kW = 640, kH = 480;
@@ -52,7 +50,7 @@ Box PlateBox(const Button& b) {
 
 const TextStyle LABEL_STYLE{Face::SANS_BOLD, 10, 0.6f};
 
-void DrawIcon(CCanvas& c, CTypesetter& type, Icon icon, float cx, float cy, Rgb col) {
+void DrawIcon(CCanvas& c, CTypesetter& type, Icon icon, float cx, float cy, RgbF col) {
   switch (icon) {
     case Icon::None:
       break;
@@ -101,7 +99,7 @@ void DrawButton(CCanvas& c, CTypesetter& type, const Button& btn, bool lit) {
   c.Fill(faceMask, Linear(0, face.y0, 0, face.y1,
                           {{0, Mix(pal::Steel(), pal::SteelHi(), 0.45f)}, {0.5f, pal::Steel()},
                            {1, Mix(pal::Steel(), pal::Chrome(), 0.45f)}}));
-  Bevel(c, face, radius, 2.5f, Rgb{1, 1, 1}, pal::Night(), 0.55f);
+  Bevel(c, face, radius, 2.5f, RgbF{1, 1, 1}, pal::Night(), 0.55f);
   c.Fill(RoundRectOutline(face, radius, 1.0f), pal::Night(), 0.85f);
 
   const Box plate = PlateBox(btn);
@@ -113,19 +111,19 @@ void DrawButton(CCanvas& c, CTypesetter& type, const Button& btn, bool lit) {
     // A warm light from the middle of the plate.
     const float cx = (plate.x0 + plate.x1) * 0.5f, cy = (plate.y0 + plate.y1) * 0.5f;
     c.Fill(plateMask, Radial(cx, cy, plate.Width() * 0.5f,
-                             {{0, Rgb{1, 0.97f, 0.85f}, 0.55f}, {1, pal::Amber(), 0}},
+                             {{0, RgbF{1, 0.97f, 0.85f}, 0.55f}, {1, pal::Amber(), 0}},
                              plate.Height() * 0.6f));
   } else {
     c.Fill(plateMask, Linear(0, plate.y0, 0, plate.y1,
                              {{0, Mix(pal::Night(), pal::Chrome(), 0.3f)}, {1, pal::Chrome()}}));
   }
-  Bevel(c, plate, 3, 1.5f, Rgb{1, 1, 1}, pal::Night(), lit ? 0.45f : 0.6f, true);
+  Bevel(c, plate, 3, 1.5f, RgbF{1, 1, 1}, pal::Night(), lit ? 0.45f : 0.6f, true);
 
   // The label (and, where the face has room, the icon) inside the plate.
   const float cap = type.CapHeight(LABEL_STYLE);
   const float px = (plate.x0 + plate.x1) * 0.5f;
   const float baseline = std::round((plate.y0 + plate.y1) * 0.5f + cap * 0.5f);
-  const Rgb labelCol = lit ? pal::Night() : pal::Label();
+  const RgbF labelCol = lit ? pal::Night() : pal::Label();
   if (!lit) {
     const CMask glyphs = type.Render(LABEL_STYLE, btn.label, px, baseline, Align::CENTER);
     c.Fill(glyphs.Shifted(0, 1), pal::Night(), 0.9f);
@@ -148,7 +146,7 @@ void DrawEditorsTab(CCanvas& c, CTypesetter& type) {
   const CMask m = RoundRectMask(tab, 5);
   DropShadow(c, m, 0, 1, 1.5f, pal::Night(), 0.8f);
   c.Fill(m, Linear(0, 0, 0, 14, {{0, Lighten(pal::Amber(), 0.2f)}, {1, pal::Amber()}}));
-  Bevel(c, tab, 5, 1.5f, Rgb{1, 1, 1}, pal::Ember(), 0.5f);
+  Bevel(c, tab, 5, 1.5f, RgbF{1, 1, 1}, pal::Ember(), 0.5f);
   type.Draw(c, TextStyle{Face::CONDENSED_BOLD, 8, 0.2f}, "editors", 620, 10, pal::Night(),
             Align::CENTER);
 }
@@ -176,7 +174,7 @@ void DrawMasthead(CCanvas& c, CTypesetter& type) {
 void DrawStripField(CCanvas& c, const Box& field) {
   const CMask m = RoundRectMask(field, 3);
   c.Fill(m, pal::Paper());
-  Bevel(c, field, 3, 2.0f, Rgb{1, 1, 1}, pal::Night(), 0.8f, true);
+  Bevel(c, field, 3, 2.0f, RgbF{1, 1, 1}, pal::Night(), 0.8f, true);
 }
 
 void DrawHeader(CCanvas& c, CTypesetter& type) {
@@ -185,9 +183,9 @@ void DrawHeader(CCanvas& c, CTypesetter& type) {
   chrome.FillAll(Linear(0, 0, 0, kHeaderEnd,
                         {{0, pal::ChromeHi()}, {0.55f, pal::Chrome()},
                          {1, Mix(pal::Chrome(), pal::Night(), 0.5f)}}));
-  chrome.Map([](int x, int y, Rgb col) {
+  chrome.Map([](int x, int y, RgbF col) {
     const float g = (Fbm(static_cast<float>(x) * 0.01f, static_cast<float>(y) * 0.9f, 7u, 3) - 0.5f) * 0.05f;
-    return Rgb{col.r + g, col.g + g, col.b + g * 1.3f};
+    return RgbF{col.r + g, col.g + g, col.b + g * 1.3f};
   });
   c.Draw(chrome, 0, 0);
   c.Fill(RectMask(Box{0, 0, kW, 44}),
@@ -260,7 +258,7 @@ void DrawFooter(CCanvas& c, CTypesetter& type) {
       DropShadow(c, RoundRectMask(cap, 3), 0, 1, 1.2f, pal::Night(), 0.9f);
       c.Fill(RoundRectMask(cap, 3), Linear(0, cap.y0, 0, cap.y1,
                                            {{0, pal::SteelHi()}, {1, pal::Steel()}}));
-      Bevel(c, cap, 3, 1.5f, Rgb{1, 1, 1}, pal::Night(), 0.5f);
+      Bevel(c, cap, 3, 1.5f, RgbF{1, 1, 1}, pal::Night(), 0.5f);
       type.Draw(c, keyStyle, h.key, x + kw * 0.5f, y + 11.5f, pal::Label(), Align::CENTER);
       type.Draw(c, whatStyle, h.what, x + kw + 6, y + 11.5f, Mix(pal::Label(), pal::Steel(), 0.3f));
     }
@@ -276,9 +274,9 @@ void DrawPrompt(CCanvas& c, CTypesetter& type) {
   DropShadow(c, body, 0, 1, 1.2f, pal::Night(), 0.9f);
   c.Fill(body, Linear(0, kPromptY, 0, kPromptY + kPromptH,
                       {{0, Lighten(pal::Ember(), 0.25f)}, {1, Mix(pal::Ember(), pal::Night(), 0.2f)}}));
-  Bevel(c, bubble, 4, 1.5f, Rgb{1, 1, 1}, pal::Night(), 0.45f);
+  Bevel(c, bubble, 4, 1.5f, RgbF{1, 1, 1}, pal::Night(), 0.45f);
   type.Draw(c, TextStyle{Face::CONDENSED_BOLD, 9, 0.2f}, "Again to leave", (bubble.x0 + bubble.x1) * 0.5f,
-            bubble.y1 - 3.5f, Rgb{1, 1, 1}, Align::CENTER);
+            bubble.y1 - 3.5f, RgbF{1, 1, 1}, Align::CENTER);
 }
 
 CCanvas DrawPanel(CTypesetter& type, const Button* lit, bool prompt) {
@@ -319,5 +317,3 @@ std::vector<Picture> PanelPictures(CTypesetter& type) {
   out.insert(out.begin(), Picture{"s_panel.png", std::move(panel), opaque});
   return out;
 }
-
-}  // namespace vetra::art

@@ -8,8 +8,6 @@
 #include "export.h"
 #include "text.h"
 
-namespace vetra::art {
-
 struct Picture {
   std::string name;  // file name in 8.3 form, ".png"
   CCanvas canvas;
@@ -40,5 +38,3 @@ struct GenerateOptions {
 // are added to written. Returns false with a message when fonts or files fail.
 bool GenerateAll(const GenerateOptions& options, std::vector<std::string>* written,
                  std::string* error);
-
-}  // namespace vetra::art

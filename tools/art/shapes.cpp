@@ -3,8 +3,6 @@
 #include <algorithm>
 #include <cmath>
 
-namespace vetra::art {
-
 namespace {
 
 // A mask over the pixels of [x0, x1) x [y0, y1) (grown by a pixel for the
@@ -179,16 +177,16 @@ CMask PolygonMask(const std::vector<Point2>& pts) {
   return m;
 }
 
-void DropShadow(CCanvas& c, const CMask& shape, int dx, int dy, float blur, Rgb color,
+void DropShadow(CCanvas& c, const CMask& shape, int dx, int dy, float blur, RgbF color,
                 float opacity) {
   c.Fill(shape.Shifted(dx, dy).Blurred(blur), color, opacity);
 }
 
-void Glow(CCanvas& c, const CMask& shape, float blur, Rgb color, float opacity) {
+void Glow(CCanvas& c, const CMask& shape, float blur, RgbF color, float opacity) {
   c.Fill(shape.Blurred(blur), color, opacity);
 }
 
-void Bevel(CCanvas& c, const Box& b, float radius, float w, Rgb light, Rgb dark,
+void Bevel(CCanvas& c, const Box& b, float radius, float w, RgbF light, RgbF dark,
            float strength, bool sunken) {
   // Light falls from the top left.
   const float lx = -0.55f, ly = -0.835f;
@@ -219,5 +217,3 @@ void Bevel(CCanvas& c, const Box& b, float radius, float w, Rgb light, Rgb dark,
         c.Blend(x, y, WithAlpha(dark, Clamp01(-shade * weight)));
     }
 }
-
-}  // namespace vetra::art

@@ -7,8 +7,6 @@
 
 #include "canvas.h"
 
-namespace vetra::art {
-
 struct Point2 {
   float x, y;
 };
@@ -45,14 +43,12 @@ CMask PolylineMask(const std::vector<Point2>& pts, float w, bool closed = false)
 CMask PolygonMask(const std::vector<Point2>& pts);
 
 // A soft shadow of a shape, offset by (dx, dy).
-void DropShadow(CCanvas& c, const CMask& shape, int dx, int dy, float blur, Rgb color,
+void DropShadow(CCanvas& c, const CMask& shape, int dx, int dy, float blur, RgbF color,
                 float opacity);
 // A soft halo around a shape.
-void Glow(CCanvas& c, const CMask& shape, float blur, Rgb color, float opacity);
+void Glow(CCanvas& c, const CMask& shape, float blur, RgbF color, float opacity);
 // Lights the rim of a rounded box as if lit from the top left: the band of width
 // w inside its edge turns towards light on the top and left sides and towards dark
 // on the bottom and right ones. sunken swaps the two.
-void Bevel(CCanvas& c, const Box& b, float radius, float w, Rgb light, Rgb dark,
+void Bevel(CCanvas& c, const Box& b, float radius, float w, RgbF light, RgbF dark,
            float strength, bool sunken = false);
-
-}  // namespace vetra::art

@@ -6,8 +6,6 @@
 #include <cmath>
 #include <vector>
 
-namespace vetra::art {
-
 namespace {
 
 const char* FileOf(Face f) {
@@ -213,5 +211,3 @@ void CTypesetter::Draw(CCanvas& c, const TextStyle& style, std::string_view utf8
                       const Paint& paint, Align align) {
   c.Fill(Render(style, utf8, x, y, align), paint);
 }
-
-}  // namespace vetra::art

@@ -9,8 +9,6 @@
 
 #include "canvas.h"
 
-namespace vetra::art {
-
 enum class Face {
   SANS,
   SANS_BOLD,
@@ -61,7 +59,7 @@ class CTypesetter {
   void Draw(CCanvas& c, const TextStyle& style, std::string_view utf8, float x, float y,
             const Paint& paint, Align align = Align::LEFT);
   void Draw(CCanvas& c, const TextStyle& style, std::string_view utf8, float x, float y,
-            Rgb color, Align align = Align::LEFT) {
+            RgbF color, Align align = Align::LEFT) {
     Draw(c, style, utf8, x, y, Solid(color), align);
   }
 
@@ -69,5 +67,3 @@ class CTypesetter {
   struct Impl;
   std::unique_ptr<Impl> impl;
 };
-
-}  // namespace vetra::art

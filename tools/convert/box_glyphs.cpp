@@ -2,8 +2,6 @@
 
 #include <algorithm>
 
-namespace vetra::convert {
-
 namespace {
 
 // Line weights of the four arms: 0 none, 1 single, 2 double.
@@ -112,5 +110,3 @@ bool DrawBoxGlyph(char32_t ch, int width, GlyphShape& shape) {
   }
   return true;
 }
-
-}  // namespace vetra::convert

@@ -16,8 +16,6 @@
 #include "convert/screen_source.h"
 #include "machine/text_screen.h"
 
-namespace vetra::convert {
-
 namespace {
 
 Rgb ColourOption(std::string_view option, const std::string& value) {
@@ -205,5 +203,3 @@ void RunScreenCommand(const ScreenCommand& command, std::ostream& report) {
   }
   if (command.show) report << RenderTextScreen(screen.data(), !command.plain);
 }
-
-}  // namespace vetra::convert

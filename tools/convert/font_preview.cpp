@@ -4,8 +4,6 @@
 
 #include "convert/utf8.h"
 
-namespace vetra::convert {
-
 namespace {
 
 constexpr int PREVIEW_WIDTH = 640;
@@ -25,7 +23,7 @@ std::string EncodeSample(std::string_view text, CodePage page) {
   std::string out;
   size_t at = 0;
   while (at < text.size()) {
-    const long ch = DecodeUtf8(text, at);
+    const long ch = DecodeUtf8Strict(text, at);
     const int code = ch < 0 ? -1 : CodePageCode(page, char32_t(ch));
     out += code < 0 ? '?' : char(code);
   }
@@ -103,5 +101,3 @@ RgbaImage RenderFontPreview(const FontFiles& font, Rgb paper, const std::vector<
   }
   return big;
 }
-
-}  // namespace vetra::convert

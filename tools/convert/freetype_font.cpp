@@ -12,8 +12,6 @@
 #include "convert/convert_error.h"
 #include "lib/file_bytes.h"
 
-namespace vetra::convert {
-
 namespace {
 
 struct LibraryCloser {
@@ -288,5 +286,3 @@ RenderedFont RenderFreeTypeFont(const std::string& path, const FontRenderOptions
   for (int code : missingCodes) font.shapes[size_t(code)].advance = std::max(1, spaceAdvance);
   return font;
 }
-
-}  // namespace vetra::convert

@@ -7,8 +7,6 @@
 #include "convert/convert_error.h"
 #include "lib/file_bytes.h"
 
-namespace vetra::convert {
-
 namespace {
 
 // .btm sizes are 16-bit; the pixel count is limited as well, so that a
@@ -81,5 +79,3 @@ void WritePng(const std::string& path, const RgbaImage& image) {
   out.resize(size);
   WriteFileBytes(path, out);
 }
-
-}  // namespace vetra::convert

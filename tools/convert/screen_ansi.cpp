@@ -4,8 +4,6 @@
 #include <cstring>
 #include <vector>
 
-namespace vetra::convert {
-
 namespace {
 
 // ANSI colour order (black, red, green, yellow, blue, magenta, cyan, white)
@@ -215,5 +213,3 @@ TextScreen BuildScreenFromAnsi(std::string_view bytes) {
   screen.Run(bytes);
   return screen.screen;
 }
-
-}  // namespace vetra::convert

@@ -11,8 +11,6 @@
 #include "convert/utf8.h"
 #include "machine/cp437.h"
 
-namespace vetra::convert {
-
 namespace {
 
 struct NamedColour {
@@ -122,7 +120,7 @@ TextScreen BuildScreenFromMarkup(std::string_view text, const std::string& name,
     };
     size_t at = 0;
     while (at < line.size()) {
-      const long ch = DecodeUtf8(line, at);
+      const long ch = DecodeUtf8Strict(line, at);
       ++sourceColumn;
       if (ch < 0) throw SourceError(name, lineNumber, sourceColumn, "not UTF-8 text");
       if (ch == '{') {
@@ -171,5 +169,3 @@ TextScreen BuildScreenFromMarkup(std::string_view text, const std::string& name,
   }
   return screen;
 }
-
-}  // namespace vetra::convert

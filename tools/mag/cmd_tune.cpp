@@ -16,7 +16,7 @@ struct TuneCommand {
 void RunTune(const TuneCommand& command) {
   std::filesystem::path output = command.output;
   if (output.empty()) output = std::filesystem::path(command.input).replace_extension(".xm");
-  vetra::xm::CompileTuneFile(command.input, output);
+  CompileTuneFile(command.input, output);
 }
 
 }  // namespace

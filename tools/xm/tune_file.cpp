@@ -8,8 +8,6 @@
 #include "lib/tool_error.h"
 #include "xm/tune_compiler.h"
 
-namespace vetra::xm {
-
 void CompileTuneFile(const std::filesystem::path& input, const std::filesystem::path& output) {
   const std::vector<uint8_t> source = ReadFileBytes(input);
   const std::string_view text(reinterpret_cast<const char*>(source.data()), source.size());
@@ -18,5 +16,3 @@ void CompileTuneFile(const std::filesystem::path& input, const std::filesystem::
   if (!BuildTune(text, input.filename().string(), bytes, error)) throw CToolError(error);
   WriteFileBytes(output, bytes);
 }
-
-}  // namespace vetra::xm

@@ -4,10 +4,6 @@
 
 #include <filesystem>
 
-namespace vetra::xm {
-
 // Reads the tune at `input`, compiles it and writes the module to `output`.
 // CToolError with one line naming the file (and line) concerned on failure.
 void CompileTuneFile(const std::filesystem::path& input, const std::filesystem::path& output);
-
-}  // namespace vetra::xm
