@@ -11,9 +11,9 @@
 #include <optional>
 #include <string>
 
+#include "art/pictures.h"
 #include "convert/png_file.h"
 #include "lib/tool_error.h"
-#include "pictures.h"
 
 namespace fs = std::filesystem;
 using PngImage = RgbaImage;

@@ -4,10 +4,10 @@
 #include <cmath>
 #include <complex>
 
-#include "noise.h"
-#include "palette.h"
-#include "pictures.h"
-#include "shapes.h"
+#include "art/noise.h"
+#include "art/palette.h"
+#include "art/pictures.h"
+#include "art/shapes.h"
 
 namespace {
 

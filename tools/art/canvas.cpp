@@ -1,4 +1,4 @@
-#include "canvas.h"
+#include "art/canvas.h"
 
 #include <cmath>
 

@@ -6,7 +6,7 @@
 #include <functional>
 #include <vector>
 
-#include "color.h"
+#include "art/color.h"
 
 // Coverage 0..1 over a rectangle of the canvas's pixel grid: (x0, y0) is the
 // top-left pixel that the mask covers, outside it the coverage is 0.

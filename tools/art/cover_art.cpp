@@ -2,10 +2,10 @@
 // cover lines) and the outro cover (thanks and credits over a plasma).
 #include <cmath>
 
-#include "noise.h"
-#include "palette.h"
-#include "pictures.h"
-#include "shapes.h"
+#include "art/noise.h"
+#include "art/palette.h"
+#include "art/pictures.h"
+#include "art/shapes.h"
 
 namespace {
 

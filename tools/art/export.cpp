@@ -1,4 +1,4 @@
-#include "export.h"
+#include "art/export.h"
 
 #include <cmath>
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "canvas.h"
+#include "art/canvas.h"
 
 struct ExportOptions {
   // RGBA with alpha 0 or 255; otherwise RGB (an opaque picture).

@@ -1,11 +1,14 @@
+// Draws every picture of the sample magazine and writes them, and the palette,
+// through the tools' one write function.
+#include "art/pictures.h"
+
 #include <algorithm>
 #include <filesystem>
 #include <span>
 
+#include "art/palette.h"
 #include "lib/file_bytes.h"
 #include "lib/tool_error.h"
-#include "palette.h"
-#include "pictures.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "noise.h"
+#include "art/noise.h"
 
 #include <cmath>
 

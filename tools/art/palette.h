@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "color.h"
+#include "art/color.h"
 
 struct PaletteEntry {
   const char* name;

@@ -4,20 +4,20 @@
 #include <cmath>
 #include <string>
 
-#include "noise.h"
-#include "palette.h"
-#include "pictures.h"
-#include "shapes.h"
+#include "art/noise.h"
+#include "art/palette.h"
+#include "art/pictures.h"
+#include "art/shapes.h"
 
 namespace {
 
-constexpr int kW = 640, kH = 480;
-constexpr int kHeaderEnd = 72;    // last chrome row above the reading area
-constexpr int kReadTop = 75;      // the page sprite's first row
-constexpr int kReadBottom = 394;  // its last row
-constexpr int kFooterTop = 395;
+constexpr int PANEL_WIDTH = 640, PANEL_HEIGHT = 480;
+constexpr int HEADER_END = 72;    // last chrome row above the reading area
+constexpr int READ_TOP = 75;      // the page sprite's first row
+constexpr int READ_BOTTOM = 394;  // its last row
+constexpr int FOOTER_TOP = 395;
 
-enum class Icon { None, Notes, Question, Lines, Arrow, Power };
+enum class Icon { NONE, NOTES, QUESTION, LINES, ARROW, POWER };
 
 // A button: its face fills the reader's clickable area (inclusive pixel bounds);
 // its label plate starts one pixel inside the highlight's corner, so that the
@@ -30,15 +30,15 @@ struct Button {
   Icon icon;
 };
 
-const Button kMusic{"MUSIC", "s_msx.png", 21, 11, 92, 37, 35, 21, Icon::Notes};
-const Button kHelp{"HELP", "s_help.png", 120, 18, 183, 40, 127, 25, Icon::Question};
-const Button kMenu{"MENU", "s_menu.png", 315, 15, 401, 40, 326, 26, Icon::Lines};
+const Button MUSIC_BUTTON{"MUSIC", "s_msx.png", 21, 11, 92, 37, 35, 21, Icon::NOTES};
+const Button HELP_BUTTON{"HELP", "s_help.png", 120, 18, 183, 40, 127, 25, Icon::QUESTION};
+const Button MENU_BUTTON{"MENU", "s_menu.png", 315, 15, 401, 40, 326, 26, Icon::LINES};
 // Back and exit meet at column 503, which belongs to neither; it stays a seam.
-const Button kBack{"BACK", "s_back.png", 417, 6, 502, 39, 435, 15, Icon::Arrow};
-const Button kExit{"EXIT", nullptr, 504, 2, 600, 39, 0, 0, Icon::Power};
+const Button BACK_BUTTON{"BACK", "s_back.png", 417, 6, 502, 39, 435, 15, Icon::ARROW};
+const Button EXIT_BUTTON{"EXIT", nullptr, 504, 2, 600, 39, 0, 0, Icon::POWER};
 
 // The exit prompt picture's place and size.
-constexpr int kPromptX = 542, kPromptY = 28, kPromptW = kW - kPromptX, kPromptH = 16;
+constexpr int PROMPT_X = 542, PROMPT_Y = 28, PROMPT_W = PANEL_WIDTH - PROMPT_X, PROMPT_H = 16;
 
 Box FaceBox(const Button& b) { return Pixels(b.l, b.t, b.r, b.b); }
 
@@ -52,9 +52,9 @@ const TextStyle LABEL_STYLE{Face::SANS_BOLD, 10, 0.6f};
 
 void DrawIcon(CCanvas& c, CTypesetter& type, Icon icon, float cx, float cy, RgbF col) {
   switch (icon) {
-    case Icon::None:
+    case Icon::NONE:
       break;
-    case Icon::Notes: {
+    case Icon::NOTES: {
       // Two beamed eighth notes.
       c.Fill(EllipseMask(cx - 3.2f, cy + 3.6f, 2.4f, 1.8f), col);
       c.Fill(EllipseMask(cx + 3.4f, cy + 2.6f, 2.4f, 1.8f), col);
@@ -65,22 +65,22 @@ void DrawIcon(CCanvas& c, CTypesetter& type, Icon icon, float cx, float cy, RgbF
              col);
       break;
     }
-    case Icon::Question: {
+    case Icon::QUESTION: {
       c.Fill(RingMask(cx, cy, 5.0f, 1.4f), col);
       type.Draw(c, TextStyle{Face::SANS_BOLD, 9}, "?", cx + 0.5f, cy + 3.5f, col, Align::CENTER);
       break;
     }
-    case Icon::Lines:
+    case Icon::LINES:
       for (int i = -1; i <= 1; ++i)
         c.Fill(LineMask(cx - 3.5f, cy + 3.5f * i, cx + 3.5f, cy + 3.5f * i, 1.6f), col);
       break;
-    case Icon::Arrow:
+    case Icon::ARROW:
       c.Fill(PolygonMask({{cx - 5.5f, cy}, {cx - 0.5f, cy - 5.0f}, {cx - 0.5f, cy - 2.0f},
                           {cx + 5.0f, cy - 2.0f}, {cx + 5.0f, cy + 2.0f}, {cx - 0.5f, cy + 2.0f},
                           {cx - 0.5f, cy + 5.0f}}),
              col);
       break;
-    case Icon::Power: {
+    case Icon::POWER: {
       // A ring open at the top with a bar through the gap.
       const CMask ring = RingMask(cx, cy + 0.5f, 5.0f, 1.6f);
       const CMask gap = PolygonMask({{cx - 2.6f, cy - 7}, {cx + 2.6f, cy - 7}, {cx, cy + 0.5f}});
@@ -179,8 +179,8 @@ void DrawStripField(CCanvas& c, const Box& field) {
 
 void DrawHeader(CCanvas& c, CTypesetter& type) {
   // Chrome with a faint brushed grain and a soft light behind the masthead.
-  CCanvas chrome(kW, kHeaderEnd + 1);
-  chrome.FillAll(Linear(0, 0, 0, kHeaderEnd,
+  CCanvas chrome(PANEL_WIDTH, HEADER_END + 1);
+  chrome.FillAll(Linear(0, 0, 0, HEADER_END,
                         {{0, pal::ChromeHi()}, {0.55f, pal::Chrome()},
                          {1, Mix(pal::Chrome(), pal::Night(), 0.5f)}}));
   chrome.Map([](int x, int y, RgbF col) {
@@ -188,10 +188,10 @@ void DrawHeader(CCanvas& c, CTypesetter& type) {
     return RgbF{col.r + g, col.g + g, col.b + g * 1.3f};
   });
   c.Draw(chrome, 0, 0);
-  c.Fill(RectMask(Box{0, 0, kW, 44}),
+  c.Fill(RectMask(Box{0, 0, PANEL_WIDTH, 44}),
          Radial(249, 22, 120, {{0, pal::Magenta(), 0.22f}, {1, pal::Magenta(), 0}}, 40));
   // Hairline highlight on the very top.
-  c.Fill(RectMask(Box{0, 0, kW, 1}), pal::SteelHi(), 0.5f);
+  c.Fill(RectMask(Box{0, 0, PANEL_WIDTH, 1}), pal::SteelHi(), 0.5f);
 
   DrawMasthead(c, type);
 
@@ -211,20 +211,20 @@ void DrawHeader(CCanvas& c, CTypesetter& type) {
             Align::RIGHT);
 
   // The header's lower edge: an accent rule, then a soft shadow onto the paper.
-  c.Fill(RectMask(Box{0, 66, kW, 68}),
-         Linear(0, 0, kW, 0,
+  c.Fill(RectMask(Box{0, 66, PANEL_WIDTH, 68}),
+         Linear(0, 0, PANEL_WIDTH, 0,
                 {{0, pal::Ember()}, {0.35f, pal::Amber()}, {0.7f, pal::Amber()}, {1, pal::Magenta()}}));
-  c.Fill(RectMask(Box{0, 68, kW, 69}), pal::Night(), 0.6f);
+  c.Fill(RectMask(Box{0, 68, PANEL_WIDTH, 69}), pal::Night(), 0.6f);
 }
 
 void DrawFooter(CCanvas& c, CTypesetter& type) {
-  c.Fill(RectMask(Box{0, kFooterTop, kW, kH}),
-         Linear(0, kFooterTop, 0, kH,
+  c.Fill(RectMask(Box{0, FOOTER_TOP, PANEL_WIDTH, PANEL_HEIGHT}),
+         Linear(0, FOOTER_TOP, 0, PANEL_HEIGHT,
                 {{0, pal::Chrome()}, {1, Mix(pal::Chrome(), pal::Night(), 0.7f)}}));
-  c.Fill(RectMask(Box{0, kFooterTop, kW, kFooterTop + 2}),
-         Linear(0, 0, kW, 0,
+  c.Fill(RectMask(Box{0, FOOTER_TOP, PANEL_WIDTH, FOOTER_TOP + 2}),
+         Linear(0, 0, PANEL_WIDTH, 0,
                 {{0, pal::Magenta()}, {0.3f, pal::Amber()}, {0.65f, pal::Amber()}, {1, pal::Ember()}}));
-  c.Fill(RectMask(Box{0, kFooterTop + 2, kW, kFooterTop + 3}), pal::ChromeHi(), 0.8f);
+  c.Fill(RectMask(Box{0, FOOTER_TOP + 2, PANEL_WIDTH, FOOTER_TOP + 3}), pal::ChromeHi(), 0.8f);
 
   // Masthead and tagline.
   const TextStyle logo{Face::SANS_BOLD, 30, 5};
@@ -268,11 +268,11 @@ CCanvas DrawPanel(CTypesetter& type, const Button* lit, bool prompt);
 
 void DrawPrompt(CCanvas& c, CTypesetter& type) {
   // A bubble that drops out of the exit button, pointing up at it.
-  const Box bubble{kPromptX + 1.0f, kPromptY + 2.0f, kW - 2.0f, kPromptY + kPromptH - 0.5f};
+  const Box bubble{PROMPT_X + 1.0f, PROMPT_Y + 2.0f, PANEL_WIDTH - 2.0f, PROMPT_Y + PROMPT_H - 0.5f};
   const CMask body = CMask::Union(RoundRectMask(bubble, 4),
-                                PolygonMask({{566, bubble.y0 + 1}, {572, kPromptY - 1.0f}, {578, bubble.y0 + 1}}));
+                                PolygonMask({{566, bubble.y0 + 1}, {572, PROMPT_Y - 1.0f}, {578, bubble.y0 + 1}}));
   DropShadow(c, body, 0, 1, 1.2f, pal::Night(), 0.9f);
-  c.Fill(body, Linear(0, kPromptY, 0, kPromptY + kPromptH,
+  c.Fill(body, Linear(0, PROMPT_Y, 0, PROMPT_Y + PROMPT_H,
                       {{0, Lighten(pal::Ember(), 0.25f)}, {1, Mix(pal::Ember(), pal::Night(), 0.2f)}}));
   Bevel(c, bubble, 4, 1.5f, RgbF{1, 1, 1}, pal::Night(), 0.45f);
   type.Draw(c, TextStyle{Face::CONDENSED_BOLD, 9, 0.2f}, "Again to leave", (bubble.x0 + bubble.x1) * 0.5f,
@@ -280,15 +280,15 @@ void DrawPrompt(CCanvas& c, CTypesetter& type) {
 }
 
 CCanvas DrawPanel(CTypesetter& type, const Button* lit, bool prompt) {
-  CCanvas c(kW, kH, pal::Paper());
+  CCanvas c(PANEL_WIDTH, PANEL_HEIGHT, pal::Paper());
   DrawHeader(c, type);
-  for (const Button* b : {&kMusic, &kHelp, &kMenu, &kBack})
+  for (const Button* b : {&MUSIC_BUTTON, &HELP_BUTTON, &MENU_BUTTON, &BACK_BUTTON})
     DrawButton(c, type, *b, b == lit);
-  DrawButton(c, type, kExit, false);
+  DrawButton(c, type, EXIT_BUTTON, false);
   DrawEditorsTab(c, type);
   // The reading area stays flat paper, with a faint shade under the header.
-  c.Fill(RectMask(Box{0, 69, kW, kReadTop + 3}),
-         Linear(0, 69, 0, kReadTop + 3, {{0, pal::Night(), 0.35f}, {1, pal::Night(), 0}}));
+  c.Fill(RectMask(Box{0, 69, PANEL_WIDTH, READ_TOP + 3}),
+         Linear(0, 69, 0, READ_TOP + 3, {{0, pal::Night(), 0.35f}, {1, pal::Night(), 0}}));
   DrawFooter(c, type);
   if (prompt) DrawPrompt(c, type);
   return c;
@@ -302,7 +302,7 @@ std::vector<Picture> PanelPictures(CTypesetter& type) {
   std::vector<Picture> out;
   ExportOptions opaque;
   CCanvas panel = DrawPanel(type, nullptr, false);
-  for (const Button* b : {&kHelp, &kMusic, &kMenu, &kBack}) {
+  for (const Button* b : {&HELP_BUTTON, &MUSIC_BUTTON, &MENU_BUTTON, &BACK_BUTTON}) {
     CCanvas lit = DrawPanel(type, b, false);
     ExportOptions cut = opaque;
     cut.originX = b->hx;
@@ -311,9 +311,9 @@ std::vector<Picture> PanelPictures(CTypesetter& type) {
   }
   CCanvas withPrompt = DrawPanel(type, nullptr, true);
   ExportOptions cut = opaque;
-  cut.originX = kPromptX;
-  cut.originY = kPromptY;
-  out.push_back({"s_exit.png", withPrompt.Crop(kPromptX, kPromptY, kPromptW, kPromptH), cut});
+  cut.originX = PROMPT_X;
+  cut.originY = PROMPT_Y;
+  out.push_back({"s_exit.png", withPrompt.Crop(PROMPT_X, PROMPT_Y, PROMPT_W, PROMPT_H), cut});
   out.insert(out.begin(), Picture{"s_panel.png", std::move(panel), opaque});
   return out;
 }

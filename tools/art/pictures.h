@@ -4,9 +4,9 @@
 #include <string>
 #include <vector>
 
-#include "canvas.h"
-#include "export.h"
-#include "text.h"
+#include "art/canvas.h"
+#include "art/export.h"
+#include "art/text.h"
 
 struct Picture {
   std::string name;  // file name in 8.3 form, ".png"

@@ -1,9 +1,9 @@
 // The three pointer shapes. The pointer's hot spot is the picture's top-left pixel,
 // so each arrow's tip sits there; a dark outline keeps them visible on paper and on
 // chrome alike.
-#include "palette.h"
-#include "pictures.h"
-#include "shapes.h"
+#include "art/palette.h"
+#include "art/pictures.h"
+#include "art/shapes.h"
 
 namespace {
 

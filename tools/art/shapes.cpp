@@ -1,4 +1,4 @@
-#include "shapes.h"
+#include "art/shapes.h"
 
 #include <algorithm>
 #include <cmath>

@@ -5,7 +5,7 @@
 
 #include <vector>
 
-#include "canvas.h"
+#include "art/canvas.h"
 
 struct Point2 {
   float x, y;

@@ -1,4 +1,4 @@
-#include "text.h"
+#include "art/text.h"
 
 #include <ft2build.h>
 #include FT_FREETYPE_H

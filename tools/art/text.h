@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "canvas.h"
+#include "art/canvas.h"
 
 enum class Face {
   SANS,
