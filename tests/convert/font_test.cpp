@@ -11,7 +11,6 @@
 #include "page/font.h"
 #include "support/headless.h"
 
-
 namespace {
 
 const std::string kSans = std::string(VETRA_DEJAVU_DIR) + "/DejaVuSans.ttf";

@@ -13,7 +13,6 @@
 #include "support/headless.h"
 #include "video/image16.h"
 
-
 namespace {
 
 RgbaImage Filled(int width, int height, Rgb colour, uint8_t alpha = 255) {
