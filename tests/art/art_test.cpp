@@ -8,13 +8,15 @@
 #include <fstream>
 #include <iterator>
 #include <map>
+#include <optional>
 #include <string>
 
-#include "pictures.h"
-#include "png_io.h"
+#include "art/pictures.h"
+#include "convert/png_file.h"
+#include "lib/tool_error.h"
 
 namespace fs = std::filesystem;
-using vetra::art::PngImage;
+using PngImage = RgbaImage;
 
 namespace {
 
@@ -26,6 +28,16 @@ fs::path MakeTempDir(const char* tag) {
   return p;
 }
 
+// The picture at `file`; nothing (and a failure) when it cannot be read.
+std::optional<PngImage> ReadPicture(const fs::path& file) {
+  try {
+    return ReadPng(file.string());
+  } catch (const CToolError& x) {
+    ADD_FAILURE() << x.what();
+    return std::nullopt;
+  }
+}
+
 std::string ReadAll(const fs::path& p) {
   std::ifstream f(p, std::ios::binary);
   return std::string(std::istreambuf_iterator<char>(f), {});
@@ -35,11 +47,11 @@ class ArtOutput : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
     dir_ = new fs::path(MakeTempDir("a"));
-    vetra::art::GenerateOptions o;
+    GenerateOptions o;
     o.outDir = dir_->string();
     o.paletteFile = (*dir_ / "palette.txt").string();
     std::string error;
-    ok_ = vetra::art::GenerateAll(o, &names_, &error);
+    ok_ = GenerateAll(o, &names_, &error);
     error_ = error;
   }
   static void TearDownTestSuite() {
@@ -48,11 +60,7 @@ class ArtOutput : public ::testing::Test {
   }
   void SetUp() override { ASSERT_TRUE(ok_) << error_; }
 
-  static PngImage Load(const std::string& name) {
-    auto img = vetra::art::ReadPng((*dir_ / name).string());
-    EXPECT_TRUE(img.has_value()) << name;
-    return img.value_or(PngImage{});
-  }
+  static PngImage Load(const std::string& name) { return ReadPicture(*dir_ / name).value_or(PngImage{}); }
   static uint8_t Alpha(const PngImage& img, int x, int y) {
     return img.rgba[(static_cast<size_t>(y) * img.width + x) * 4 + 3];
   }
@@ -78,7 +86,7 @@ TEST_F(ArtOutput, ScreenPicturesHaveTheReadersSizesAndPlaces) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     const PngImage img = Load(c.name);
-    EXPECT_FALSE(img.alpha) << "opaque pictures carry no alpha";
+    EXPECT_FALSE(img.hasAlpha) << "opaque pictures carry no alpha";
     if (c.w) {
       EXPECT_EQ(img.width, c.w);
       EXPECT_EQ(img.height, c.h);
@@ -121,7 +129,7 @@ TEST_F(ArtOutput, PointersAreShapesOnTransparentGround) {
   for (const char* name : {"s_strz_n.png", "s_strz_l.png", "s_strz_r.png"}) {
     SCOPED_TRACE(name);
     const PngImage img = Load(name);
-    ASSERT_TRUE(img.alpha);
+    ASSERT_TRUE(img.hasAlpha);
     EXPECT_GE(img.width, 12);
     EXPECT_LE(img.width, 32);
     EXPECT_GE(img.height, 12);
@@ -172,7 +180,7 @@ TEST_F(ArtOutput, ArticlePicturesFitPagesAndHaveShortNames) {
     EXPECT_GE(img.height, 60);
     EXPECT_LE(img.width, 320);
     EXPECT_LE(img.height, 240);
-    if (img.alpha) {
+    if (img.hasAlpha) {
       ++transparent;
       bool clear = false;
       for (size_t i = 3; i < img.rgba.size() && !clear; i += 4) clear = img.rgba[i] == 0;
@@ -184,12 +192,12 @@ TEST_F(ArtOutput, ArticlePicturesFitPagesAndHaveShortNames) {
 
 TEST_F(ArtOutput, SecondRunWritesTheSameBytes) {
   const fs::path again = MakeTempDir("b");
-  vetra::art::GenerateOptions o;
+  GenerateOptions o;
   o.outDir = again.string();
   o.paletteFile = (again / "palette.txt").string();
   std::vector<std::string> names;
   std::string error;
-  ASSERT_TRUE(vetra::art::GenerateAll(o, &names, &error)) << error;
+  ASSERT_TRUE(GenerateAll(o, &names, &error)) << error;
   EXPECT_EQ(names, names_);
   names.push_back("palette.txt");
   for (const std::string& n : names) EXPECT_EQ(ReadAll(again / n), ReadAll(*dir_ / n)) << n;
@@ -201,12 +209,12 @@ TEST_F(ArtOutput, CommittedPicturesAreUpToDate) {
   const fs::path mag = fs::path(VETRA_SOURCE_DIR) / "mag";
   for (const std::string& n : names_) {
     SCOPED_TRACE(n);
-    const auto committed = vetra::art::ReadPng((mag / "pictures" / n).string());
+    const auto committed = ReadPicture(mag / "pictures" / n);
     ASSERT_TRUE(committed.has_value()) << "missing; redraw with the build's art target";
     const PngImage fresh = Load(n);
     EXPECT_EQ(committed->width, fresh.width);
     EXPECT_EQ(committed->height, fresh.height);
-    EXPECT_EQ(committed->alpha, fresh.alpha);
+    EXPECT_EQ(committed->hasAlpha, fresh.hasAlpha);
     EXPECT_TRUE(committed->rgba == fresh.rgba) << "differs; redraw with the build's art target";
   }
   EXPECT_EQ(ReadAll(mag / "palette.txt"), ReadAll(*dir_ / "palette.txt"));
@@ -214,12 +222,12 @@ TEST_F(ArtOutput, CommittedPicturesAreUpToDate) {
 
 TEST(ArtFonts, MissingFontFolderIsReportedNotCrashed) {
   const fs::path out = MakeTempDir("c");
-  vetra::art::GenerateOptions o;
+  GenerateOptions o;
   o.outDir = out.string();
   o.fontDir = (out / "no-fonts-here").string();
   std::string error;
   std::vector<std::string> names;
-  EXPECT_FALSE(vetra::art::GenerateAll(o, &names, &error));
+  EXPECT_FALSE(GenerateAll(o, &names, &error));
   EXPECT_NE(error.find("DejaVu"), std::string::npos) << error;
   EXPECT_TRUE(names.empty());
   fs::remove_all(out);

@@ -11,8 +11,6 @@
 #include "page/font.h"
 #include "support/headless.h"
 
-using namespace vetra::convert;
-
 namespace {
 
 const std::string kSans = std::string(VETRA_DEJAVU_DIR) + "/DejaVuSans.ttf";

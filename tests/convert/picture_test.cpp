@@ -13,8 +13,6 @@
 #include "support/headless.h"
 #include "video/image16.h"
 
-using namespace vetra::convert;
-
 namespace {
 
 RgbaImage Filled(int width, int height, Rgb colour, uint8_t alpha = 255) {

@@ -6,8 +6,6 @@
 #include "convert/screen_source.h"
 #include "machine/text_screen.h"
 
-using namespace vetra::convert;
-
 namespace {
 
 uint8_t Char(const TextScreen& s, int row, int column) { return s[(row * 80 + column) * 2]; }

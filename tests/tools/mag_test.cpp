@@ -1,6 +1,6 @@
 // vetra-mag as its users run it: packs that the reader's store reads back,
-// listings, unpacking, and one-line errors with status 1. And the writer
-// library's own refusals.
+// listings, unpacking, tunes and the sample's pictures, and one-line errors
+// with status 1. And the writer library's own refusals.
 #include <gtest/gtest.h>
 
 #include <sstream>
@@ -13,6 +13,7 @@
 #include "support/headless.h"
 #include "support/run_command.h"
 #include "support/sample_bytes.h"
+#include "xm/tune_compiler.h"
 
 namespace fs = std::filesystem;
 
@@ -136,6 +137,36 @@ TEST(Mag, ErrorsAreOneLineNamingTheFile) {
   }
   EXPECT_FALSE(fs::exists(dir.Path() / "p.dat"));
   EXPECT_FALSE(fs::exists(dir.Path() / "out"));
+}
+
+TEST(Mag, TuneAndArtMakeWhatTheirLibrariesMake) {
+  TempDir dir;
+  const fs::path mag = fs::path(VETRA_SOURCE_DIR) / "mag";
+  for (const char* command : {"tune", "art"}) {
+    Result help = RunMag(dir.Path(), {command, "--help"});
+    EXPECT_EQ(help.status, 0) << help.err;
+    EXPECT_NE(help.out.find(std::string("vetra-mag ") + command), std::string::npos) << help.out;
+  }
+
+  const std::string tune = Slurp(mag / "music/music1.tune");
+  dir.Write("music1.tune", tune);
+  Result tuned = RunMag(dir.Path(), {"tune", "music1.tune"});
+  ASSERT_EQ(tuned.status, 0) << tuned.err;
+  std::vector<uint8_t> module;
+  std::string error;
+  ASSERT_EQ(BuildTune(tune, "music1.tune", module, error), 1) << error;
+  EXPECT_EQ(FileBytes(dir.Path() / "music1.xm"), module);
+
+  // The committed pictures and palette are what the drawing makes.
+  Result drawn = RunMag(dir.Path(), {"art", "--only", "pointers", "--out", "pics", "--palette", "palette.txt"});
+  ASSERT_EQ(drawn.status, 0) << drawn.err;
+  EXPECT_EQ(drawn.out, "3 pictures written to pics\n");
+  for (const char* name : {"s_strz_l.png", "s_strz_n.png", "s_strz_r.png"}) {
+    EXPECT_EQ(FileBytes(dir.Path() / "pics" / name), FileBytes(mag / "pictures" / name)) << name;
+  }
+  EXPECT_EQ(FileBytes(dir.Path() / "palette.txt"), FileBytes(mag / "palette.txt"));
+
+  ExpectOneLineError(RunMag(dir.Path(), {"tune", "missing.tune"}), "missing.tune");
 }
 
 TEST(Mag, UnpackRefusesNamesThatLeaveTheFolder) {

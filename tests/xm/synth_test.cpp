@@ -5,7 +5,7 @@
 
 #include "xm/synth.h"
 
-namespace vetra::xm {
+namespace {
 namespace {
 
 SynthRecipe Recipe(std::string_view kind, const std::vector<SynthParam>& params) {
@@ -53,4 +53,4 @@ TEST(Synth, PercussionEndsInSilence) {
 }
 
 }  // namespace
-}  // namespace vetra::xm
+}  // namespace

@@ -3,7 +3,7 @@
 #include "xm/tune_compiler.h"
 #include "xm/tune_parser.h"
 
-namespace vetra::xm {
+namespace {
 namespace {
 
 TEST(TuneParser, NotationBecomesCells) {
@@ -110,4 +110,4 @@ TEST(TuneParser, ReportsTheFileAndLineOfAFault) {
 }
 
 }  // namespace
-}  // namespace vetra::xm
+}  // namespace

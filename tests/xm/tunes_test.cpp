@@ -13,7 +13,7 @@
 #include "xm/tune_compiler.h"
 #include "xm_support.h"
 
-namespace vetra::xm {
+namespace {
 namespace {
 
 constexpr int RATE = 44100;
@@ -65,9 +65,9 @@ TEST_P(Tune, CompilesToAModuleThatPlaysWellAndLoopsCleanly) {
   std::string error;
   ASSERT_EQ(BuildTune(text, name + ".tune", bytes, error), 1) << error;
   EXPECT_LT(bytes.size(), 200u * 1024u);
-  EXPECT_TRUE(test::PassesReaderChecks(bytes));
+  EXPECT_TRUE(PassesReaderChecks(bytes));
 
-  auto loaded = test::Load(bytes);
+  auto loaded = Load(bytes);
   openmpt::module& mod = *loaded->module;
   EXPECT_EQ(loaded->log.str(), "") << "libopenmpt had something to say";
   EXPECT_GE(mod.get_num_channels(), 4);
@@ -131,4 +131,4 @@ TEST_P(Tune, CompilesToAModuleThatPlaysWellAndLoopsCleanly) {
 INSTANTIATE_TEST_SUITE_P(SampleMagazine, Tune, testing::Values("music1", "music2", "music3", "music4"));
 
 }  // namespace
-}  // namespace vetra::xm
+}  // namespace

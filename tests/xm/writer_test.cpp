@@ -6,7 +6,7 @@
 #include "xm/xm_writer.h"
 #include "xm_support.h"
 
-namespace vetra::xm {
+namespace {
 namespace {
 
 XmInstrument SineInstrument(int bits, const std::string& name) {
@@ -20,8 +20,8 @@ XmInstrument SineInstrument(int bits, const std::string& name) {
 
 // Six channels, three patterns of different lengths, two instruments, an
 // order list that loops back to its second entry.
-XmModule SmallModule() {
-  XmModule m;
+XmModuleData SmallModule() {
+  XmModuleData m;
   m.name = "Writer test";
   m.channels = 6;
   m.speed = 5;
@@ -46,9 +46,9 @@ TEST(XmWriter, WritesWhatLibopenmptLoadsWithTheSameStructure) {
   std::vector<std::uint8_t> bytes;
   std::string error;
   ASSERT_EQ(WriteXm(SmallModule(), bytes, error), 1) << error;
-  EXPECT_TRUE(test::PassesReaderChecks(bytes));
+  EXPECT_TRUE(PassesReaderChecks(bytes));
 
-  auto loaded = test::Load(bytes);
+  auto loaded = Load(bytes);
   openmpt::module& mod = *loaded->module;
   EXPECT_EQ(loaded->log.str(), "");
   EXPECT_EQ(mod.get_metadata("title"), "Writer test");
@@ -71,7 +71,7 @@ TEST(XmWriter, WritesWhatLibopenmptLoadsWithTheSameStructure) {
   // Past the song's end, playback goes on from the restart position.
   mod.set_repeat_count(-1);
   const double duration = mod.get_duration_seconds();
-  test::RenderMono(mod, static_cast<std::size_t>((duration + 0.5) * 8000), 8000);
+  RenderMono(mod, static_cast<std::size_t>((duration + 0.5) * 8000), 8000);
   EXPECT_EQ(mod.get_current_order(), 1);
 }
 
@@ -85,7 +85,7 @@ TEST(XmWriter, SamplesSoundAtTheirNotesPitch) {
     double hz;
   };
   for (const Case& c : {Case{16, 58, 440}, Case{16, 70, 880}, Case{8, 58, 440}, Case{8, 46, 220}}) {
-    XmModule m;
+    XmModuleData m;
     m.channels = 2;
     m.patterns.emplace_back(64, 2);
     m.patterns[0].At(0, 0, 2) = XmCell{c.note, 1, 0, 0, 0};
@@ -94,9 +94,9 @@ TEST(XmWriter, SamplesSoundAtTheirNotesPitch) {
     std::vector<std::uint8_t> bytes;
     std::string error;
     ASSERT_EQ(WriteXm(m, bytes, error), 1) << error;
-    auto loaded = test::Load(bytes);
+    auto loaded = Load(bytes);
     const int rate = 48000;
-    const std::vector<float> out = test::RenderMono(*loaded->module, rate, rate);
+    const std::vector<float> out = RenderMono(*loaded->module, rate, rate);
     ASSERT_EQ(out.size(), static_cast<std::size_t>(rate));
     int crossings = 0;
     const std::size_t from = rate / 10, to = rate / 10 + rate * 8 / 10;
@@ -108,20 +108,20 @@ TEST(XmWriter, SamplesSoundAtTheirNotesPitch) {
 TEST(XmWriter, RefusesModulesThatDoNotFitTheFormat) {
   struct Case {
     const char* what;
-    void (*spoil)(XmModule&);
+    void (*spoil)(XmModuleData&);
   };
   const Case cases[] = {
-      {"restart past the order list", [](XmModule& m) { m.restart = 4; }},
-      {"order naming a missing pattern", [](XmModule& m) { m.orders.push_back(3); }},
-      {"no instruments", [](XmModule& m) { m.instruments.clear(); }},
-      {"cell naming a missing instrument", [](XmModule& m) { m.patterns[0].At(1, 1, 6).instrument = 3; }},
-      {"pattern with too few cells", [](XmModule& m) { m.patterns[1].cells.pop_back(); }},
-      {"sample loop past the end", [](XmModule& m) { m.instruments[0].samples[0].loopLength += 1; }},
-      {"envelope not starting at tick 0", [](XmModule& m) { m.instruments[0].volumeEnvelope.points[0].tick = 1; }},
-      {"8-bit sample out of range", [](XmModule& m) { m.instruments[1].samples[0].data[0] = 300; }},
+      {"restart past the order list", [](XmModuleData& m) { m.restart = 4; }},
+      {"order naming a missing pattern", [](XmModuleData& m) { m.orders.push_back(3); }},
+      {"no instruments", [](XmModuleData& m) { m.instruments.clear(); }},
+      {"cell naming a missing instrument", [](XmModuleData& m) { m.patterns[0].At(1, 1, 6).instrument = 3; }},
+      {"pattern with too few cells", [](XmModuleData& m) { m.patterns[1].cells.pop_back(); }},
+      {"sample loop past the end", [](XmModuleData& m) { m.instruments[0].samples[0].loopLength += 1; }},
+      {"envelope not starting at tick 0", [](XmModuleData& m) { m.instruments[0].volumeEnvelope.points[0].tick = 1; }},
+      {"8-bit sample out of range", [](XmModuleData& m) { m.instruments[1].samples[0].data[0] = 300; }},
   };
   for (const Case& c : cases) {
-    XmModule m = SmallModule();
+    XmModuleData m = SmallModule();
     c.spoil(m);
     std::vector<std::uint8_t> bytes;
     std::string error;
@@ -132,4 +132,4 @@ TEST(XmWriter, RefusesModulesThatDoNotFitTheFormat) {
 }
 
 }  // namespace
-}  // namespace vetra::xm
+}  // namespace

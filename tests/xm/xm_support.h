@@ -9,8 +9,6 @@
 #include <string>
 #include <vector>
 
-namespace vetra::xm::test {
-
 // What the reader's loader refuses: the identification text, the 0x1A
 // byte, a version below 1.04, no instruments.
 inline bool PassesReaderChecks(const std::vector<std::uint8_t>& bytes) {
@@ -45,5 +43,3 @@ inline std::vector<float> RenderMono(openmpt::module& module, std::size_t frames
   out.resize(done);
   return out;
 }
-
-}  // namespace vetra::xm::test

@@ -1,10 +1,8 @@
-#include "canvas.h"
+#include "art/canvas.h"
 
 #include <cmath>
 
-namespace vetra::art {
-
-Rgb Hsv(float h, float s, float v) {
+RgbF Hsv(float h, float s, float v) {
   h = h - std::floor(h);
   const float f = h * 6.0f;
   const int i = static_cast<int>(f) % 6;
@@ -20,27 +18,27 @@ Rgb Hsv(float h, float s, float v) {
   }
 }
 
-// ---------------------------------------------------------------- Mask
+// ---------------------------------------------------------------- CMask
 
-Mask::Mask(int x0, int y0, int width, int height)
-    : x0_(x0), y0_(y0), w_(std::max(width, 0)), h_(std::max(height, 0)),
-      v_(static_cast<size_t>(w_) * h_, 0.0f) {}
+CMask::CMask(int x0, int y0, int width, int height)
+    : left(x0), top(y0), width(std::max(width, 0)), height(std::max(height, 0)),
+      coverage(static_cast<size_t>(this->width) * this->height, 0.0f) {}
 
-float Mask::At(int x, int y) const {
-  if (x < x0_ || y < y0_ || x >= x0_ + w_ || y >= y0_ + h_) return 0.0f;
-  return v_[static_cast<size_t>(y - y0_) * w_ + (x - x0_)];
+float CMask::At(int x, int y) const {
+  if (x < left || y < top || x >= left + width || y >= top + height) return 0.0f;
+  return coverage[static_cast<size_t>(y - top) * width + (x - left)];
 }
 
-Mask Mask::Shifted(int dx, int dy) const {
-  Mask m = *this;
-  m.x0_ += dx;
-  m.y0_ += dy;
+CMask CMask::Shifted(int dx, int dy) const {
+  CMask m = *this;
+  m.left += dx;
+  m.top += dy;
   return m;
 }
 
-Mask Mask::Scaled(float factor) const {
-  Mask m = *this;
-  for (float& v : m.v_) v = Clamp01(v * factor);
+CMask CMask::Scaled(float factor) const {
+  CMask m = *this;
+  for (float& v : m.coverage) v = Clamp01(v * factor);
   return m;
 }
 
@@ -72,17 +70,17 @@ void BoxPass(std::vector<float>& v, int w, int h, int k, bool horizontal) {
 
 }  // namespace
 
-Mask Mask::Blurred(float radius) const {
+CMask CMask::Blurred(float radius) const {
   // Three box passes of width 2k+1 give a Gaussian of sigma about radius.
   const int k = std::max(1, static_cast<int>(std::lround(radius * 0.9f)));
   const int pad = 3 * k + 1;
-  Mask m(x0_ - pad, y0_ - pad, w_ + 2 * pad, h_ + 2 * pad);
-  for (int y = 0; y < h_; ++y)
-    for (int x = 0; x < w_; ++x)
-      m.v_[static_cast<size_t>(y + pad) * m.w_ + (x + pad)] = v_[static_cast<size_t>(y) * w_ + x];
+  CMask m(left - pad, top - pad, width + 2 * pad, height + 2 * pad);
+  for (int y = 0; y < height; ++y)
+    for (int x = 0; x < width; ++x)
+      m.coverage[static_cast<size_t>(y + pad) * m.width + (x + pad)] = coverage[static_cast<size_t>(y) * width + x];
   for (int pass = 0; pass < 3; ++pass) {
-    BoxPass(m.v_, m.w_, m.h_, k, true);
-    BoxPass(m.v_, m.w_, m.h_, k, false);
+    BoxPass(m.coverage, m.width, m.height, k, true);
+    BoxPass(m.coverage, m.width, m.height, k, false);
   }
   return m;
 }
@@ -90,7 +88,7 @@ Mask Mask::Blurred(float radius) const {
 namespace {
 
 template <typename F>
-Mask Combine(const Mask& a, const Mask& b, bool bounds_of_a_only, F f) {
+CMask Combine(const CMask& a, const CMask& b, bool bounds_of_a_only, F f) {
   int x0, y0, x1, y1;
   if (bounds_of_a_only || b.Empty()) {
     x0 = a.X0(); y0 = a.Y0(); x1 = a.X0() + a.Width(); y1 = a.Y0() + a.Height();
@@ -102,7 +100,7 @@ Mask Combine(const Mask& a, const Mask& b, bool bounds_of_a_only, F f) {
     x1 = std::max(a.X0() + a.Width(), b.X0() + b.Width());
     y1 = std::max(a.Y0() + a.Height(), b.Y0() + b.Height());
   }
-  Mask m(x0, y0, x1 - x0, y1 - y0);
+  CMask m(x0, y0, x1 - x0, y1 - y0);
   for (int y = y0; y < y1; ++y)
     for (int x = x0; x < x1; ++x) m.Ref(x, y) = f(a.At(x, y), b.At(x, y));
   return m;
@@ -110,25 +108,25 @@ Mask Combine(const Mask& a, const Mask& b, bool bounds_of_a_only, F f) {
 
 }  // namespace
 
-Mask Mask::Union(const Mask& a, const Mask& b) {
+CMask CMask::Union(const CMask& a, const CMask& b) {
   return Combine(a, b, false, [](float p, float q) { return std::max(p, q); });
 }
-Mask Mask::Intersect(const Mask& a, const Mask& b) {
+CMask CMask::Intersect(const CMask& a, const CMask& b) {
   return Combine(a, b, true, [](float p, float q) { return p * q; });
 }
-Mask Mask::Subtract(const Mask& a, const Mask& b) {
+CMask CMask::Subtract(const CMask& a, const CMask& b) {
   return Combine(a, b, true, [](float p, float q) { return p * (1.0f - q); });
 }
 
 // ---------------------------------------------------------------- Paints
 
-Paint Solid(Rgb c, float alpha) {
-  const Rgba v = WithAlpha(c, alpha);
+Paint Solid(RgbF c, float alpha) {
+  const RgbaF v = WithAlpha(c, alpha);
   return [v](float, float) { return v; };
 }
 
-Rgba Sample(const std::vector<Stop>& stops, float t) {
-  if (stops.empty()) return Rgba{0, 0, 0, 0};
+RgbaF Sample(const std::vector<Stop>& stops, float t) {
+  if (stops.empty()) return RgbaF{0, 0, 0, 0};
   if (t <= stops.front().at) return WithAlpha(stops.front().color, stops.front().alpha);
   for (size_t i = 1; i < stops.size(); ++i) {
     const Stop& s0 = stops[i - 1];
@@ -136,7 +134,7 @@ Rgba Sample(const std::vector<Stop>& stops, float t) {
     if (t <= s1.at) {
       const float span = s1.at - s0.at;
       const float u = span > 0 ? (t - s0.at) / span : 1.0f;
-      const Rgb c = Mix(s0.color, s1.color, u);
+      const RgbF c = Mix(s0.color, s1.color, u);
       return WithAlpha(c, s0.alpha + (s1.alpha - s0.alpha) * u);
     }
   }
@@ -161,24 +159,24 @@ Paint Radial(float cx, float cy, float r, std::vector<Stop> stops, float ry) {
   };
 }
 
-// ---------------------------------------------------------------- Canvas
+// ---------------------------------------------------------------- CCanvas
 
-Canvas::Canvas(int width, int height, Rgb fill)
-    : w_(width), h_(height),
-      px_(static_cast<size_t>(width) * height, Rgba{fill.r, fill.g, fill.b, 1.0f}) {}
+CCanvas::CCanvas(int width, int height, RgbF fill)
+    : width(width), height(height),
+      pixels(static_cast<size_t>(width) * height, RgbaF{fill.r, fill.g, fill.b, 1.0f}) {}
 
-Canvas::Canvas(int width, int height)
-    : w_(width), h_(height), px_(static_cast<size_t>(width) * height, Rgba{0, 0, 0, 0}) {}
+CCanvas::CCanvas(int width, int height)
+    : width(width), height(height), pixels(static_cast<size_t>(width) * height, RgbaF{0, 0, 0, 0}) {}
 
-Rgb Canvas::ColorAt(int x, int y) const {
-  const Rgba& p = At(x, y);
-  if (p.a <= 0) return Rgb{0, 0, 0};
-  return Rgb{p.r / p.a, p.g / p.a, p.b / p.a};
+RgbF CCanvas::ColorAt(int x, int y) const {
+  const RgbaF& p = At(x, y);
+  if (p.a <= 0) return RgbF{0, 0, 0};
+  return RgbF{p.r / p.a, p.g / p.a, p.b / p.a};
 }
 
-void Canvas::Blend(int x, int y, Rgba c) {
-  if (x < 0 || y < 0 || x >= w_ || y >= h_ || c.a <= 0) return;
-  Rgba& d = Ref(x, y);
+void CCanvas::Blend(int x, int y, RgbaF c) {
+  if (x < 0 || y < 0 || x >= width || y >= height || c.a <= 0) return;
+  RgbaF& d = Ref(x, y);
   const float a = std::min(c.a, 1.0f);
   const float k = 1.0f - a;
   d.r = c.r * a + d.r * k;
@@ -187,35 +185,35 @@ void Canvas::Blend(int x, int y, Rgba c) {
   d.a = a + d.a * k;
 }
 
-void Canvas::Fill(const Mask& mask, const Paint& paint, float opacity) {
+void CCanvas::Fill(const CMask& mask, const Paint& paint, float opacity) {
   const int x0 = std::max(mask.X0(), 0), y0 = std::max(mask.Y0(), 0);
-  const int x1 = std::min(mask.X0() + mask.Width(), w_);
-  const int y1 = std::min(mask.Y0() + mask.Height(), h_);
+  const int x1 = std::min(mask.X0() + mask.Width(), width);
+  const int y1 = std::min(mask.Y0() + mask.Height(), height);
   for (int y = y0; y < y1; ++y)
     for (int x = x0; x < x1; ++x) {
       const float cov = mask.At(x, y) * opacity;
       if (cov <= 0) continue;
-      Rgba c = paint(static_cast<float>(x) + 0.5f, static_cast<float>(y) + 0.5f);
+      RgbaF c = paint(static_cast<float>(x) + 0.5f, static_cast<float>(y) + 0.5f);
       c.a *= cov;
       Blend(x, y, c);
     }
 }
 
-void Canvas::FillAll(const Paint& paint) {
-  for (int y = 0; y < h_; ++y)
-    for (int x = 0; x < w_; ++x)
+void CCanvas::FillAll(const Paint& paint) {
+  for (int y = 0; y < height; ++y)
+    for (int x = 0; x < width; ++x)
       Blend(x, y, paint(static_cast<float>(x) + 0.5f, static_cast<float>(y) + 0.5f));
 }
 
-void Canvas::Draw(const Canvas& src, int dx, int dy, float opacity) {
-  for (int y = 0; y < src.h_; ++y)
-    for (int x = 0; x < src.w_; ++x) {
+void CCanvas::Draw(const CCanvas& src, int dx, int dy, float opacity) {
+  for (int y = 0; y < src.height; ++y)
+    for (int x = 0; x < src.width; ++x) {
       const int tx = x + dx, ty = y + dy;
-      if (tx < 0 || ty < 0 || tx >= w_ || ty >= h_) continue;
-      const Rgba& s = src.At(x, y);
+      if (tx < 0 || ty < 0 || tx >= width || ty >= height) continue;
+      const RgbaF& s = src.At(x, y);
       const float a = s.a * opacity;
       if (a <= 0) continue;
-      Rgba& d = Ref(tx, ty);
+      RgbaF& d = Ref(tx, ty);
       const float k = 1.0f - a;
       d.r = s.r * opacity + d.r * k;
       d.g = s.g * opacity + d.g * k;
@@ -224,69 +222,67 @@ void Canvas::Draw(const Canvas& src, int dx, int dy, float opacity) {
     }
 }
 
-void Canvas::Map(const std::function<Rgb(int x, int y, Rgb c)>& f) {
-  for (int y = 0; y < h_; ++y)
-    for (int x = 0; x < w_; ++x) {
-      Rgba& p = Ref(x, y);
+void CCanvas::Map(const std::function<RgbF(int x, int y, RgbF c)>& f) {
+  for (int y = 0; y < height; ++y)
+    for (int x = 0; x < width; ++x) {
+      RgbaF& p = Ref(x, y);
       if (p.a <= 0) continue;
-      const Rgb c = f(x, y, Rgb{p.r / p.a, p.g / p.a, p.b / p.a});
+      const RgbF c = f(x, y, RgbF{p.r / p.a, p.g / p.a, p.b / p.a});
       p.r = c.r * p.a;
       p.g = c.g * p.a;
       p.b = c.b * p.a;
     }
 }
 
-void Canvas::ClipTo(const Mask& mask) {
-  for (int y = 0; y < h_; ++y)
-    for (int x = 0; x < w_; ++x) {
+void CCanvas::ClipTo(const CMask& mask) {
+  for (int y = 0; y < height; ++y)
+    for (int x = 0; x < width; ++x) {
       const float k = mask.At(x, y);
-      Rgba& p = Ref(x, y);
+      RgbaF& p = Ref(x, y);
       p.r *= k; p.g *= k; p.b *= k; p.a *= k;
     }
 }
 
-Canvas Canvas::Crop(int x, int y, int w, int h) const {
-  Canvas out(w, h);
+CCanvas CCanvas::Crop(int x, int y, int w, int h) const {
+  CCanvas out(w, h);
   for (int j = 0; j < h; ++j)
     for (int i = 0; i < w; ++i) {
       const int sx = x + i, sy = y + j;
-      if (sx < 0 || sy < 0 || sx >= w_ || sy >= h_) continue;
+      if (sx < 0 || sy < 0 || sx >= width || sy >= height) continue;
       out.Ref(i, j) = At(sx, sy);
     }
   return out;
 }
 
-Canvas Canvas::Resized(int w, int h) const {
-  Canvas out(w, h);
-  const float sx = static_cast<float>(w_) / static_cast<float>(w);
-  const float sy = static_cast<float>(h_) / static_cast<float>(h);
+CCanvas CCanvas::Resized(int w, int h) const {
+  CCanvas out(w, h);
+  const float sx = static_cast<float>(width) / static_cast<float>(w);
+  const float sy = static_cast<float>(height) / static_cast<float>(h);
   for (int y = 0; y < h; ++y)
     for (int x = 0; x < w; ++x) {
       const float x0 = static_cast<float>(x) * sx, x1 = x0 + sx;
       const float y0 = static_cast<float>(y) * sy, y1 = y0 + sy;
-      Rgba sum{0, 0, 0, 0};
+      RgbaF sum{0, 0, 0, 0};
       float area = 0;
-      for (int j = static_cast<int>(y0); j < static_cast<int>(std::ceil(y1)) && j < h_; ++j) {
+      for (int j = static_cast<int>(y0); j < static_cast<int>(std::ceil(y1)) && j < height; ++j) {
         const float wy = std::min(y1, static_cast<float>(j + 1)) - std::max(y0, static_cast<float>(j));
-        for (int i = static_cast<int>(x0); i < static_cast<int>(std::ceil(x1)) && i < w_; ++i) {
+        for (int i = static_cast<int>(x0); i < static_cast<int>(std::ceil(x1)) && i < width; ++i) {
           const float wx = std::min(x1, static_cast<float>(i + 1)) - std::max(x0, static_cast<float>(i));
           const float k = wx * wy;
           if (k <= 0) continue;
-          const Rgba& p = At(i, j);
+          const RgbaF& p = At(i, j);
           sum.r += p.r * k; sum.g += p.g * k; sum.b += p.b * k; sum.a += p.a * k;
           area += k;
         }
       }
-      if (area > 0) out.Ref(x, y) = Rgba{sum.r / area, sum.g / area, sum.b / area, sum.a / area};
+      if (area > 0) out.Ref(x, y) = RgbaF{sum.r / area, sum.g / area, sum.b / area, sum.a / area};
     }
   return out;
 }
 
-Mask Canvas::AlphaMask(int dx, int dy) const {
-  Mask m(dx, dy, w_, h_);
-  for (int y = 0; y < h_; ++y)
-    for (int x = 0; x < w_; ++x) m.Ref(x + dx, y + dy) = At(x, y).a;
+CMask CCanvas::AlphaMask(int dx, int dy) const {
+  CMask m(dx, dy, width, height);
+  for (int y = 0; y < height; ++y)
+    for (int x = 0; x < width; ++x) m.Ref(x + dx, y + dy) = At(x, y).a;
   return m;
 }
-
-}  // namespace vetra::art

@@ -6,102 +6,98 @@
 #include <functional>
 #include <vector>
 
-#include "color.h"
-
-namespace vetra::art {
+#include "art/color.h"
 
 // Coverage 0..1 over a rectangle of the canvas's pixel grid: (x0, y0) is the
 // top-left pixel that the mask covers, outside it the coverage is 0.
-class Mask {
+class CMask {
  public:
-  Mask() = default;
-  Mask(int x0, int y0, int width, int height);
+  CMask() = default;
+  CMask(int x0, int y0, int width, int height);
 
-  int X0() const { return x0_; }
-  int Y0() const { return y0_; }
-  int Width() const { return w_; }
-  int Height() const { return h_; }
-  bool Empty() const { return w_ <= 0 || h_ <= 0; }
+  int X0() const { return left; }
+  int Y0() const { return top; }
+  int Width() const { return width; }
+  int Height() const { return height; }
+  bool Empty() const { return width <= 0 || height <= 0; }
 
   // Coverage at canvas pixel (x, y); 0 outside.
   float At(int x, int y) const;
-  float& Ref(int x, int y) { return v_[static_cast<size_t>(y - y0_) * w_ + (x - x0_)]; }
+  float& Ref(int x, int y) { return coverage[static_cast<size_t>(y - top) * width + (x - left)]; }
 
   // The same mask moved by (dx, dy) pixels.
-  Mask Shifted(int dx, int dy) const;
+  CMask Shifted(int dx, int dy) const;
   // A blurred copy (three box passes, close to a Gaussian), grown by the blur's reach.
-  Mask Blurred(float radius) const;
+  CMask Blurred(float radius) const;
   // Coverage multiplied by a factor, clamped to 0..1.
-  Mask Scaled(float factor) const;
+  CMask Scaled(float factor) const;
 
   // Set operations on coverage: union (max), intersection (product), a minus b.
-  static Mask Union(const Mask& a, const Mask& b);
-  static Mask Intersect(const Mask& a, const Mask& b);
-  static Mask Subtract(const Mask& a, const Mask& b);
+  static CMask Union(const CMask& a, const CMask& b);
+  static CMask Intersect(const CMask& a, const CMask& b);
+  static CMask Subtract(const CMask& a, const CMask& b);
 
  private:
-  int x0_ = 0, y0_ = 0, w_ = 0, h_ = 0;
-  std::vector<float> v_;
+  int left = 0, top = 0, width = 0, height = 0;
+  std::vector<float> coverage;
 };
 
 // What fills a mask: the colour (straight alpha) at a canvas position, where pixel
 // (x, y) is sampled at its centre (x + 0.5, y + 0.5).
-using Paint = std::function<Rgba(float x, float y)>;
+using Paint = std::function<RgbaF(float x, float y)>;
 
 struct Stop {
   float at;  // 0..1 along the gradient
-  Rgb color;
+  RgbF color;
   float alpha = 1;
 };
 
-Paint Solid(Rgb c, float alpha = 1);
+Paint Solid(RgbF c, float alpha = 1);
 // Colour stops from (x0, y0) to (x1, y1), clamped past the ends.
 Paint Linear(float x0, float y0, float x1, float y1, std::vector<Stop> stops);
 // Colour stops from the centre (at 0) out to radius r (at 1); ry stretches it
 // vertically when it differs from r.
 Paint Radial(float cx, float cy, float r, std::vector<Stop> stops, float ry = 0);
 // The colour of the stops at position t (0..1).
-Rgba Sample(const std::vector<Stop>& stops, float t);
+RgbaF Sample(const std::vector<Stop>& stops, float t);
 
-class Canvas {
+class CCanvas {
  public:
   // An opaque canvas filled with one colour.
-  Canvas(int width, int height, Rgb fill);
+  CCanvas(int width, int height, RgbF fill);
   // A fully transparent canvas.
-  Canvas(int width, int height);
+  CCanvas(int width, int height);
 
-  int Width() const { return w_; }
-  int Height() const { return h_; }
+  int Width() const { return width; }
+  int Height() const { return height; }
 
   // Premultiplied pixel.
-  const Rgba& At(int x, int y) const { return px_[static_cast<size_t>(y) * w_ + x]; }
-  Rgba& Ref(int x, int y) { return px_[static_cast<size_t>(y) * w_ + x]; }
+  const RgbaF& At(int x, int y) const { return pixels[static_cast<size_t>(y) * width + x]; }
+  RgbaF& Ref(int x, int y) { return pixels[static_cast<size_t>(y) * width + x]; }
   // Straight colour of a pixel (black where fully transparent).
-  Rgb ColorAt(int x, int y) const;
+  RgbF ColorAt(int x, int y) const;
 
   // Paints colour c with alpha a over pixel (x, y); ignores positions off the canvas.
-  void Blend(int x, int y, Rgba c);
-  void Fill(const Mask& mask, const Paint& paint, float opacity = 1);
-  void Fill(const Mask& mask, Rgb c, float opacity = 1) { Fill(mask, Solid(c), opacity); }
+  void Blend(int x, int y, RgbaF c);
+  void Fill(const CMask& mask, const Paint& paint, float opacity = 1);
+  void Fill(const CMask& mask, RgbF c, float opacity = 1) { Fill(mask, Solid(c), opacity); }
   // Every pixel of the canvas.
   void FillAll(const Paint& paint);
   // Draws another canvas over this one with its top-left pixel at (dx, dy).
-  void Draw(const Canvas& src, int dx, int dy, float opacity = 1);
+  void Draw(const CCanvas& src, int dx, int dy, float opacity = 1);
   // Keeps only what lies inside a mask: every pixel's alpha times its coverage.
-  void ClipTo(const Mask& mask);
+  void ClipTo(const CMask& mask);
   // Changes each pixel's colour by a function of its position and colour.
-  void Map(const std::function<Rgb(int x, int y, Rgb c)>& f);
+  void Map(const std::function<RgbF(int x, int y, RgbF c)>& f);
 
   // A copy of the w x h pixels from (x, y); parts outside the canvas are transparent.
-  Canvas Crop(int x, int y, int w, int h) const;
+  CCanvas Crop(int x, int y, int w, int h) const;
   // The canvas scaled to w x h, each pixel the average of the area it covers.
-  Canvas Resized(int w, int h) const;
+  CCanvas Resized(int w, int h) const;
   // The coverage of this canvas's alpha, as a mask placed at (dx, dy).
-  Mask AlphaMask(int dx = 0, int dy = 0) const;
+  CMask AlphaMask(int dx = 0, int dy = 0) const;
 
  private:
-  int w_, h_;
-  std::vector<Rgba> px_;
+  int width, height;
+  std::vector<RgbaF> pixels;
 };
-
-}  // namespace vetra::art

@@ -2,54 +2,52 @@
 // cover lines) and the outro cover (thanks and credits over a plasma).
 #include <cmath>
 
-#include "noise.h"
-#include "palette.h"
-#include "pictures.h"
-#include "shapes.h"
-
-namespace vetra::art {
+#include "art/noise.h"
+#include "art/palette.h"
+#include "art/pictures.h"
+#include "art/shapes.h"
 
 namespace {
 
-constexpr int kW = 640, kH = 480;
-constexpr float kHorizon = 300;
+constexpr int COVER_WIDTH = 640, COVER_HEIGHT = 480;
+constexpr float HORIZON = 300;
 
 // A thick outline around a glyph mask.
-Mask Outline(const Mask& m, float r) { return m.Blurred(r).Scaled(3.5f); }
+CMask Outline(const CMask& m, float r) { return m.Blurred(r).Scaled(3.5f); }
 
-void Stars(Canvas& c, uint64_t seed, int count, float maxY) {
-  Random rnd(seed);
+void Stars(CCanvas& c, uint64_t seed, int count, float maxY) {
+  CRandom rnd(seed);
   for (int i = 0; i < count; ++i) {
-    const float x = rnd.Range(0, kW), y = rnd.Range(0, maxY);
+    const float x = rnd.Range(0, COVER_WIDTH), y = rnd.Range(0, maxY);
     const float size = rnd.Unit();
     const float fade = 1.0f - y / maxY;
     const float a = (0.35f + 0.65f * rnd.Unit()) * fade;
     if (size > 0.93f) {
       c.Fill(CircleMask(x, y, 1.3f).Blurred(1.5f), pal::Sky(), a * 0.6f);
-      c.Fill(LineMask(x - 3, y, x + 3, y, 0.6f), Rgb{1, 1, 1}, a * 0.8f);
-      c.Fill(LineMask(x, y - 3, x, y + 3, 0.6f), Rgb{1, 1, 1}, a * 0.8f);
+      c.Fill(LineMask(x - 3, y, x + 3, y, 0.6f), RgbF{1, 1, 1}, a * 0.8f);
+      c.Fill(LineMask(x, y - 3, x, y + 3, 0.6f), RgbF{1, 1, 1}, a * 0.8f);
     }
-    c.Fill(CircleMask(x, y, 0.45f + size * 0.5f), Rgb{1, 1, 1}, a);
+    c.Fill(CircleMask(x, y, 0.45f + size * 0.5f), RgbF{1, 1, 1}, a);
   }
 }
 
-void Sky(Canvas& c) {
-  c.FillAll(Linear(0, 0, 0, kHorizon,
-                   {{0, Mix(pal::Night(), Rgb{0, 0, 0}, 0.3f)},
-                    {0.45f, Mix(pal::Chrome(), Rgb{0.25f, 0.05f, 0.35f}, 0.5f)},
+void Sky(CCanvas& c) {
+  c.FillAll(Linear(0, 0, 0, HORIZON,
+                   {{0, Mix(pal::Night(), RgbF{0, 0, 0}, 0.3f)},
+                    {0.45f, Mix(pal::Chrome(), RgbF{0.25f, 0.05f, 0.35f}, 0.5f)},
                     {0.8f, Mix(pal::Magenta(), pal::Night(), 0.35f)},
                     {1, Mix(pal::Ember(), pal::Amber(), 0.3f)}}));
 }
 
-void Sun(Canvas& c, float cx, float cy, float r) {
+void Sun(CCanvas& c, float cx, float cy, float r) {
   c.Fill(CircleMask(cx, cy, r * 1.25f).Blurred(24), pal::Magenta(), 0.5f);
   c.Fill(CircleMask(cx, cy, r).Blurred(10), pal::Amber(), 0.35f);
-  Mask sun = CircleMask(cx, cy, r);
+  CMask sun = CircleMask(cx, cy, r);
   // Slits across the lower half, widening towards the horizon.
   for (int i = 0; i < 7; ++i) {
     const float y = cy - r * 0.3f + static_cast<float>(i) * r * 0.15f;
     const float h = 1.8f + static_cast<float>(i) * 1.5f;
-    sun = Mask::Subtract(sun, RectMask(Box{cx - r - 2, y, cx + r + 2, y + h}));
+    sun = CMask::Subtract(sun, RectMask(Box{cx - r - 2, y, cx + r + 2, y + h}));
   }
   c.Fill(sun, Linear(0, cy - r, 0, cy + r,
                      {{0, Lighten(pal::Amber(), 0.55f)}, {0.4f, pal::Amber()},
@@ -57,125 +55,125 @@ void Sun(Canvas& c, float cx, float cy, float r) {
 }
 
 // A ridge of hills as a polygon from the horizon up.
-void Ridge(Canvas& c, uint32_t seed, float base, float amp, float scale, const Paint& fill,
-           Rgb rim, float rimAlpha) {
+void Ridge(CCanvas& c, uint32_t seed, float base, float amp, float scale, const Paint& fill,
+           RgbF rim, float rimAlpha) {
   std::vector<Point2> pts;
-  pts.push_back({-2, kHorizon + 2});
-  for (int x = -2; x <= kW + 2; x += 2) {
+  pts.push_back({-2, HORIZON + 2});
+  for (int x = -2; x <= COVER_WIDTH + 2; x += 2) {
     const float fx = static_cast<float>(x);
     const float n = Fbm(fx * scale, 0.5f, seed, 5);
     const float peak = std::pow(n, 1.6f);
     pts.push_back({fx, base - peak * amp});
   }
-  pts.push_back({kW + 2.0f, kHorizon + 2});
-  const Mask m = PolygonMask(pts);
+  pts.push_back({COVER_WIDTH + 2.0f, HORIZON + 2});
+  const CMask m = PolygonMask(pts);
   c.Fill(m, fill);
   // Light on the ridge line from the sun.
   std::vector<Point2> line(pts.begin() + 1, pts.end() - 1);
-  c.Fill(Mask::Intersect(PolylineMask(line, 1.6f), m), rim, rimAlpha);
+  c.Fill(CMask::Intersect(PolylineMask(line, 1.6f), m), rim, rimAlpha);
 }
 
-void Grid(Canvas& c) {
-  c.Fill(RectMask(Box{0, kHorizon, kW, kH}),
-         Linear(0, kHorizon, 0, kH,
+void Grid(CCanvas& c) {
+  c.Fill(RectMask(Box{0, HORIZON, COVER_WIDTH, COVER_HEIGHT}),
+         Linear(0, HORIZON, 0, COVER_HEIGHT,
                 {{0, Mix(pal::Magenta(), pal::Night(), 0.55f)}, {0.25f, pal::Night()},
-                 {1, Mix(pal::Night(), Rgb{0, 0, 0}, 0.4f)}}));
-  Mask lines;
+                 {1, Mix(pal::Night(), RgbF{0, 0, 0}, 0.4f)}}));
+  CMask lines;
   const float vx = 320;
   for (int k = -16; k <= 16; ++k) {
     const float bx = vx + static_cast<float>(k) * 70.0f;
-    lines = Mask::Union(lines, LineMask(vx + (bx - vx) * 0.02f, kHorizon + 1, bx, kH + 4, 1.3f));
+    lines = CMask::Union(lines, LineMask(vx + (bx - vx) * 0.02f, HORIZON + 1, bx, COVER_HEIGHT + 4, 1.3f));
   }
   for (int i = 1; i <= 14; ++i) {
     const float t = static_cast<float>(i) / 14.0f;
-    const float y = kHorizon + 2 + (kH - kHorizon) * t * t;
-    lines = Mask::Union(lines, LineMask(-4, y, kW + 4, y, 0.9f + t * 1.2f));
+    const float y = HORIZON + 2 + (COVER_HEIGHT - HORIZON) * t * t;
+    lines = CMask::Union(lines, LineMask(-4, y, COVER_WIDTH + 4, y, 0.9f + t * 1.2f));
   }
   // Fade the grid into the haze at the horizon.
-  const Paint haze = Linear(0, kHorizon, 0, kHorizon + 90,
+  const Paint haze = Linear(0, HORIZON, 0, HORIZON + 90,
                             {{0, pal::Magenta(), 0.0f}, {1, pal::Magenta(), 1.0f}});
   c.Fill(lines.Blurred(3), haze, 0.9f);
-  c.Fill(lines, Linear(0, kHorizon, 0, kHorizon + 90,
+  c.Fill(lines, Linear(0, HORIZON, 0, HORIZON + 90,
                        {{0, Lighten(pal::Magenta(), 0.4f), 0.1f}, {1, Lighten(pal::Magenta(), 0.4f), 1}}));
   // Haze along the horizon.
-  c.Fill(RectMask(Box{0, kHorizon - 12, kW, kHorizon + 16}),
-         Linear(0, kHorizon - 12, 0, kHorizon + 16,
+  c.Fill(RectMask(Box{0, HORIZON - 12, COVER_WIDTH, HORIZON + 16}),
+         Linear(0, HORIZON - 12, 0, HORIZON + 16,
                 {{0, pal::Amber(), 0}, {0.45f, pal::Ember(), 0.45f}, {1, pal::Magenta(), 0}}));
 }
 
 // Big chrome lettering: sky above a hard horizon line, sunset below.
-void ChromeTitle(Canvas& c, Typesetter& type, const TextStyle& style, const char* text, float cx,
+void ChromeTitle(CCanvas& c, CTypesetter& type, const TextStyle& style, const char* text, float cx,
                  float baseline) {
-  const Mask m = type.Render(style, text, cx, baseline, Align::Center);
+  const CMask m = type.Render(style, text, cx, baseline, Align::CENTER);
   const float top = baseline - type.CapHeight(style);
   const float h = baseline - top;
   Glow(c, m, 14, pal::Magenta(), 0.6f);
-  c.Fill(Outline(m, 2.2f).Shifted(3, 4), Rgb{0, 0, 0}, 0.6f);
+  c.Fill(Outline(m, 2.2f).Shifted(3, 4), RgbF{0, 0, 0}, 0.6f);
   c.Fill(Outline(m, 2.2f), pal::Night());
   c.Fill(m, Linear(0, top, 0, baseline,
-                   {{0, Rgb{1, 1, 1}}, {0.3f, Lighten(pal::Sky(), 0.55f)}, {0.52f, pal::Sky()},
+                   {{0, RgbF{1, 1, 1}}, {0.3f, Lighten(pal::Sky(), 0.55f)}, {0.52f, pal::Sky()},
                     {0.53f, Mix(pal::Chrome(), pal::Night(), 0.3f)}, {0.6f, pal::Heading()},
                     {0.8f, pal::Magenta()}, {1, Lighten(pal::Amber(), 0.3f)}}));
   // A bright rim along the top of the letters.
-  c.Fill(Mask::Subtract(m, m.Shifted(0, 2)), Rgb{1, 1, 1}, 0.5f);
+  c.Fill(CMask::Subtract(m, m.Shifted(0, 2)), RgbF{1, 1, 1}, 0.5f);
   (void)h;
 }
 
-void ShadowedText(Canvas& c, Typesetter& type, const TextStyle& s, const char* text, float x,
-                  float y, const Paint& paint, Align align = Align::Left) {
-  const Mask m = type.Render(s, text, x, y, align);
-  c.Fill(m.Blurred(2.0f).Scaled(2.5f), Rgb{0, 0, 0}, 0.75f);
+void ShadowedText(CCanvas& c, CTypesetter& type, const TextStyle& s, const char* text, float x,
+                  float y, const Paint& paint, Align align = Align::LEFT) {
+  const CMask m = type.Render(s, text, x, y, align);
+  c.Fill(m.Blurred(2.0f).Scaled(2.5f), RgbF{0, 0, 0}, 0.75f);
   c.Fill(m, paint);
 }
 
 // A cover line: a kicker in a coloured tag, a two-line headline and a line of deck.
-void CoverLine(Canvas& c, Typesetter& type, float x, float y, const char* kicker,
-               const char* head, const char* head2, const char* deck, Rgb tag, Align align) {
-  const TextStyle kickerStyle{Face::SansBold, 10, 1.5f};
-  const TextStyle headStyle{Face::SansBold, 19, 0.3f};
-  const TextStyle deckStyle{Face::Sans, 11, 0.1f};
+void CoverLine(CCanvas& c, CTypesetter& type, float x, float y, const char* kicker,
+               const char* head, const char* head2, const char* deck, RgbF tag, Align align) {
+  const TextStyle kickerStyle{Face::SANS_BOLD, 10, 1.5f};
+  const TextStyle headStyle{Face::SANS_BOLD, 19, 0.3f};
+  const TextStyle deckStyle{Face::SANS, 11, 0.1f};
   const float kw = type.Width(kickerStyle, kicker) + 12;
-  const float kx = align == Align::Right ? x - kw : x;
+  const float kx = align == Align::RIGHT ? x - kw : x;
   const Box t{kx, y - 12, kx + kw, y + 4};
-  c.Fill(RoundRectMask(t, 2).Shifted(1, 2).Blurred(1.5f), Rgb{0, 0, 0}, 0.6f);
+  c.Fill(RoundRectMask(t, 2).Shifted(1, 2).Blurred(1.5f), RgbF{0, 0, 0}, 0.6f);
   c.Fill(RoundRectMask(t, 2), tag);
   type.Draw(c, kickerStyle, kicker, kx + 6, y, pal::Night());
-  ShadowedText(c, type, headStyle, head, x, y + 25, Solid(Rgb{1, 1, 1}), align);
-  ShadowedText(c, type, headStyle, head2, x, y + 48, Solid(Rgb{1, 1, 1}), align);
+  ShadowedText(c, type, headStyle, head, x, y + 25, Solid(RgbF{1, 1, 1}), align);
+  ShadowedText(c, type, headStyle, head2, x, y + 48, Solid(RgbF{1, 1, 1}), align);
   ShadowedText(c, type, deckStyle, deck, x, y + 66, Solid(Lighten(pal::Sky(), 0.5f)), align);
 }
 
-Canvas IntroCover(Typesetter& type) {
-  Canvas c(kW, kH, pal::Night());
+CCanvas IntroCover(CTypesetter& type) {
+  CCanvas c(COVER_WIDTH, COVER_HEIGHT, pal::Night());
   Sky(c);
-  Stars(c, 0x5EED01, 170, kHorizon - 40);
+  Stars(c, 0x5EED01, 170, HORIZON - 40);
   Sun(c, 320, 262, 104);
-  Ridge(c, 11, kHorizon - 8, 120, 0.006f,
-        Linear(0, 180, 0, kHorizon, {{0, Mix(pal::Magenta(), pal::Night(), 0.55f)}, {1, Mix(pal::Magenta(), pal::Night(), 0.75f)}}),
+  Ridge(c, 11, HORIZON - 8, 120, 0.006f,
+        Linear(0, 180, 0, HORIZON, {{0, Mix(pal::Magenta(), pal::Night(), 0.55f)}, {1, Mix(pal::Magenta(), pal::Night(), 0.75f)}}),
         pal::Amber(), 0.5f);
-  Ridge(c, 23, kHorizon + 1, 70, 0.011f,
-        Linear(0, 220, 0, kHorizon, {{0, Mix(pal::Night(), pal::Chrome(), 0.5f)}, {1, pal::Night()}}),
+  Ridge(c, 23, HORIZON + 1, 70, 0.011f,
+        Linear(0, 220, 0, HORIZON, {{0, Mix(pal::Night(), pal::Chrome(), 0.5f)}, {1, pal::Night()}}),
         Lighten(pal::Magenta(), 0.3f), 0.7f);
   Grid(c);
 
   // Issue line across the top.
-  const TextStyle issue{Face::SansBold, 10, 2.6f};
-  c.Fill(RectMask(Box{0, 0, kW, 26}), Linear(0, 0, 0, 26, {{0, Rgb{0, 0, 0}, 0.55f}, {1, Rgb{0, 0, 0}, 0.0f}}));
+  const TextStyle issue{Face::SANS_BOLD, 10, 2.6f};
+  c.Fill(RectMask(Box{0, 0, COVER_WIDTH, 26}), Linear(0, 0, 0, 26, {{0, RgbF{0, 0, 0}, 0.55f}, {1, RgbF{0, 0, 0}, 0.0f}}));
   type.Draw(c, issue, "ISSUE 01", 24, 19, pal::Amber());
-  type.Draw(c, issue, "WINTER 2026", 616, 19, pal::Amber(), Align::Right);
-  type.Draw(c, TextStyle{Face::SansOblique, 10, 1.0f}, "the magazine that plays its own music",
-            320, 19, Lighten(pal::Sky(), 0.5f), Align::Center);
+  type.Draw(c, issue, "WINTER 2026", 616, 19, pal::Amber(), Align::RIGHT);
+  type.Draw(c, TextStyle{Face::SANS_OBLIQUE, 10, 1.0f}, "the magazine that plays its own music",
+            320, 19, Lighten(pal::Sky(), 0.5f), Align::CENTER);
 
-  ChromeTitle(c, type, TextStyle{Face::SansBold, 118, 6}, "VETRA", 322, 130);
+  ChromeTitle(c, type, TextStyle{Face::SANS_BOLD, 118, 6}, "VETRA", 322, 130);
 
   CoverLine(c, type, 26, 178, "HOW TO", "Make your own", "magazine", "page files, pictures, fonts",
-            pal::Amber(), Align::Left);
+            pal::Amber(), Align::LEFT);
   CoverLine(c, type, 614, 178, "MUSIC", "Four new tunes", "in this issue", "tracker modules to read by",
-            pal::Teal(), Align::Right);
+            pal::Teal(), Align::RIGHT);
 
   // The lower band: more inside, and a barcode.
-  c.Fill(RectMask(Box{0, 418, kW, kH}), Linear(0, 418, 0, kH, {{0, Rgb{0, 0, 0}, 0}, {0.4f, Rgb{0, 0, 0}, 0.55f}, {1, Rgb{0, 0, 0}, 0.75f}}));
-  const TextStyle inside{Face::SansBold, 12, 0.8f};
+  c.Fill(RectMask(Box{0, 418, COVER_WIDTH, COVER_HEIGHT}), Linear(0, 418, 0, COVER_HEIGHT, {{0, RgbF{0, 0, 0}, 0}, {0.4f, RgbF{0, 0, 0}, 0.55f}, {1, RgbF{0, 0, 0}, 0.75f}}));
+  const TextStyle inside{Face::SANS_BOLD, 12, 0.8f};
   const char* items[] = {"FRACTALS BY HAND", "THE PANEL EXPLAINED", "MEET THE EDITORS"};
   float x = 26;
   for (int i = 0; i < 3; ++i) {
@@ -183,25 +181,25 @@ Canvas IntroCover(Typesetter& type) {
       c.Fill(CircleMask(x + 11, 452, 2.6f), pal::Amber());
       x += 22;
     }
-    ShadowedText(c, type, inside, items[i], x, 457, Solid(Rgb{1, 1, 1}));
+    ShadowedText(c, type, inside, items[i], x, 457, Solid(RgbF{1, 1, 1}));
     x += type.Width(inside, items[i]);
   }
   // Barcode with the issue number.
   const Box code{552, 428, 616, 470};
-  c.Fill(RectMask(code), Rgb{1, 1, 1});
-  Random rnd(0xBA7C0DE);
+  c.Fill(RectMask(code), RgbF{1, 1, 1});
+  CRandom rnd(0xBA7C0DE);
   float bx = 556;
   while (bx < 612) {
     const float w = 0.8f + std::floor(rnd.Unit() * 3.0f) * 0.8f;
     c.Fill(RectMask(Box{bx, 431, std::min(bx + w, 612.0f), 460}), pal::Night());
     bx += w + 0.8f + std::floor(rnd.Unit() * 2.0f) * 0.8f;
   }
-  type.Draw(c, TextStyle{Face::Mono, 7}, "0 26 01", 584, 468, pal::Night(), Align::Center);
+  type.Draw(c, TextStyle{Face::MONO, 7}, "0 26 01", 584, 468, pal::Night(), Align::CENTER);
   return c;
 }
 
 // A classic plasma, coloured from the palette and kept dark so that text reads on it.
-void Plasma(Canvas& c) {
+void Plasma(CCanvas& c) {
   const std::vector<Stop> ramp = {{0, pal::Night()},
                                   {0.3f, Mix(pal::Heading(), pal::Night(), 0.3f)},
                                   {0.55f, Mix(pal::Magenta(), pal::Night(), 0.35f)},
@@ -209,7 +207,7 @@ void Plasma(Canvas& c) {
                                   {0.9f, Mix(pal::Teal(), pal::Night(), 0.4f)},
                                   {1, pal::Night()}};
   c.FillAll([&](float x, float y) {
-    const float u = x / kW, v = y / kH;
+    const float u = x / COVER_WIDTH, v = y / COVER_HEIGHT;
     float p = std::sin(u * 9.0f + 1.3f) + std::sin(v * 7.0f + u * 3.0f) +
               std::sin(std::sqrt((u - 0.3f) * (u - 0.3f) * 80 + (v - 0.7f) * (v - 0.7f) * 60)) +
               std::sin(std::sqrt((u - 0.8f) * (u - 0.8f) * 50 + (v - 0.2f) * (v - 0.2f) * 90) + 2.0f);
@@ -218,21 +216,21 @@ void Plasma(Canvas& c) {
   });
 }
 
-Canvas OutroCover(Typesetter& type) {
-  Canvas c(kW, kH, pal::Night());
+CCanvas OutroCover(CTypesetter& type) {
+  CCanvas c(COVER_WIDTH, COVER_HEIGHT, pal::Night());
   Plasma(c);
   // A vignette to pull the eye to the middle.
-  c.FillAll(Radial(320, 240, 420, {{0, Rgb{0, 0, 0}, 0}, {0.6f, Rgb{0, 0, 0}, 0.15f}, {1, Rgb{0, 0, 0}, 0.7f}}, 330));
+  c.FillAll(Radial(320, 240, 420, {{0, RgbF{0, 0, 0}, 0}, {0.6f, RgbF{0, 0, 0}, 0.15f}, {1, RgbF{0, 0, 0}, 0.7f}}, 330));
   Sun(c, 320, 132, 56);
 
   // The card that holds the credits.
   const Box card{110, 200, 530, 430};
-  c.Fill(RoundRectMask(card, 10).Shifted(0, 6).Blurred(10), Rgb{0, 0, 0}, 0.7f);
+  c.Fill(RoundRectMask(card, 10).Shifted(0, 6).Blurred(10), RgbF{0, 0, 0}, 0.7f);
   c.Fill(RoundRectMask(card, 10), pal::Night(), 0.82f);
   c.Fill(RoundRectOutline(card, 10, 1.2f), pal::Amber(), 0.7f);
 
-  ChromeTitle(c, type, TextStyle{Face::SansBold, 40, 3}, "THANKS", 320, 248);
-  type.Draw(c, TextStyle{Face::SansBold, 14, 4}, "FOR READING", 320, 274, pal::Amber(), Align::Center);
+  ChromeTitle(c, type, TextStyle{Face::SANS_BOLD, 40, 3}, "THANKS", 320, 248);
+  type.Draw(c, TextStyle{Face::SANS_BOLD, 14, 4}, "FOR READING", 320, 274, pal::Amber(), Align::CENTER);
   c.Fill(LineMask(200, 290, 440, 290, 1), pal::Amber(), 0.5f);
 
   struct Credit {
@@ -246,29 +244,27 @@ Canvas OutroCover(Typesetter& type) {
       {"type", "DejaVu Sans and Sans Mono"},
       {"built with", "vetra-mag"},
   };
-  const TextStyle roleStyle{Face::CondensedBold, 10, 1.2f};
-  const TextStyle whoStyle{Face::Sans, 11};
+  const TextStyle roleStyle{Face::CONDENSED_BOLD, 10, 1.2f};
+  const TextStyle whoStyle{Face::SANS, 11};
   float y = 314;
   for (const Credit& cr : credits) {
-    type.Draw(c, roleStyle, cr.role, 262, y, pal::Teal(), Align::Right);
+    type.Draw(c, roleStyle, cr.role, 262, y, pal::Teal(), Align::RIGHT);
     type.Draw(c, whoStyle, cr.who, 274, y, pal::Label());
     y += 19;
   }
-  type.Draw(c, TextStyle{Face::SansOblique, 10, 0.5f}, "see you in issue 02", 320, 458,
-            Lighten(pal::Sky(), 0.4f), Align::Center);
-  type.Draw(c, TextStyle{Face::SansBold, 12, 5}, "VETRA", 320, 30, pal::Amber(), Align::Center);
+  type.Draw(c, TextStyle{Face::SANS_OBLIQUE, 10, 0.5f}, "see you in issue 02", 320, 458,
+            Lighten(pal::Sky(), 0.4f), Align::CENTER);
+  type.Draw(c, TextStyle{Face::SANS_BOLD, 12, 5}, "VETRA", 320, 30, pal::Amber(), Align::CENTER);
   return c;
 }
 
 }  // namespace
 
-Canvas IntroCoverCanvas(Typesetter& type) { return IntroCover(type); }
+CCanvas IntroCoverCanvas(CTypesetter& type) { return IntroCover(type); }
 
-std::vector<Picture> CoverPictures(Typesetter& type) {
+std::vector<Picture> CoverPictures(CTypesetter& type) {
   std::vector<Picture> out;
   out.push_back({"s_cover.png", IntroCover(type), ExportOptions{}});
   out.push_back({"s_endcov.png", OutroCover(type), ExportOptions{}});
   return out;
 }
-
-}  // namespace vetra::art

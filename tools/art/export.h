@@ -7,9 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "canvas.h"
-
-namespace vetra::art {
+#include "art/canvas.h"
 
 struct ExportOptions {
   // RGBA with alpha 0 or 255; otherwise RGB (an opaque picture).
@@ -21,7 +19,7 @@ struct ExportOptions {
   float threshold = 0.5f;
   // Kept pixels that are partly transparent are blended over this colour (the
   // background the picture will stand on); without one their colour is kept as is.
-  std::optional<Rgb> matte;
+  std::optional<RgbF> matte;
   // Screen position of the picture's top-left pixel: pictures cut from a larger
   // one keep its dither pattern, so that they line up with it without a seam.
   int originX = 0, originY = 0;
@@ -29,13 +27,11 @@ struct ExportOptions {
 
 // 8-bit RGB or RGBA bytes, row by row. No kept pixel comes out as 5:6:5 value 0,
 // which the reader treats as see-through: pure black becomes the nearest dark green.
-std::vector<uint8_t> ExportPixels(const Canvas& c, const ExportOptions& options);
+std::vector<uint8_t> ExportPixels(const CCanvas& c, const ExportOptions& options);
 
-// Writes the canvas as a PNG file.
-bool SavePicture(const Canvas& c, const ExportOptions& options, const std::string& path,
-                 std::string* error);
+// Writes the canvas as a PNG file (RGBA when options.alpha, else RGB) through
+// the converters' PNG writer. CToolError naming the file on failure.
+void SavePicture(const CCanvas& c, const ExportOptions& options, const std::string& path);
 
 // The 5:6:5 value of a colour (nearest level per channel).
-uint16_t To565(Rgb c);
-
-}  // namespace vetra::art
+uint16_t To565(RgbF c);

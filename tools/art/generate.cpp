@@ -1,11 +1,14 @@
+// Draws every picture of the sample magazine and writes them, and the palette,
+// through the tools' one write function.
+#include "art/pictures.h"
+
 #include <algorithm>
 #include <filesystem>
-#include <fstream>
+#include <span>
 
-#include "palette.h"
-#include "pictures.h"
-
-namespace vetra::art {
+#include "art/palette.h"
+#include "lib/file_bytes.h"
+#include "lib/tool_error.h"
 
 namespace {
 
@@ -18,7 +21,7 @@ bool Wanted(const GenerateOptions& o, const std::string& group) {
 
 bool GenerateAll(const GenerateOptions& options, std::vector<std::string>* written,
                  std::string* error) {
-  Typesetter type(options.fontDir);
+  CTypesetter type(options.fontDir);
   if (!type.Ready(error)) return false;
   std::error_code ec;
   std::filesystem::create_directories(options.outDir, ec);
@@ -28,28 +31,23 @@ bool GenerateAll(const GenerateOptions& options, std::vector<std::string>* writt
   }
   auto save = [&](std::vector<Picture> pictures) {
     for (const Picture& p : pictures) {
-      const std::string path = (std::filesystem::path(options.outDir) / p.name).string();
-      if (!SavePicture(p.canvas, p.options, path, error)) {
-        if (error) *error = path + ": " + *error;
-        return false;
-      }
+      SavePicture(p.canvas, p.options, (std::filesystem::path(options.outDir) / p.name).string());
       if (written) written->push_back(p.name);
     }
-    return true;
   };
-  if (Wanted(options, "panel") && !save(PanelPictures(type))) return false;
-  if (Wanted(options, "pointers") && !save(PointerPictures())) return false;
-  if (Wanted(options, "covers") && !save(CoverPictures(type))) return false;
-  if (Wanted(options, "articles") && !save(ArticlePictures(type))) return false;
-  if (!options.paletteFile.empty()) {
-    std::ofstream f(options.paletteFile, std::ios::binary);
-    f << PaletteText();
-    if (!f) {
-      if (error) *error = "cannot write " + options.paletteFile;
-      return false;
+  try {
+    if (Wanted(options, "panel")) save(PanelPictures(type));
+    if (Wanted(options, "pointers")) save(PointerPictures());
+    if (Wanted(options, "covers")) save(CoverPictures(type));
+    if (Wanted(options, "articles")) save(ArticlePictures(type));
+    if (!options.paletteFile.empty()) {
+      const std::string text = PaletteText();
+      WriteFileBytes(options.paletteFile,
+                     std::span(reinterpret_cast<const uint8_t*>(text.data()), text.size()));
     }
+  } catch (const CToolError& x) {
+    if (error) *error = x.what();
+    return false;
   }
   return true;
 }
-
-}  // namespace vetra::art

@@ -1,17 +1,15 @@
-#include "noise.h"
+#include "art/noise.h"
 
 #include <cmath>
 
-namespace vetra::art {
-
-uint64_t Random::Next() {
-  uint64_t z = (state_ += 0x9E3779B97F4A7C15ULL);
+uint64_t CRandom::Next() {
+  uint64_t z = (state += 0x9E3779B97F4A7C15ULL);
   z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ULL;
   z = (z ^ (z >> 27)) * 0x94D049BB133111EBULL;
   return z ^ (z >> 31);
 }
 
-float Random::Unit() { return static_cast<float>(Next() >> 40) / static_cast<float>(1ULL << 24); }
+float CRandom::Unit() { return static_cast<float>(Next() >> 40) / static_cast<float>(1ULL << 24); }
 
 namespace {
 
@@ -48,5 +46,3 @@ float Fbm(float x, float y, uint32_t seed, int octaves) {
   }
   return sum / norm;
 }
-
-}  // namespace vetra::art

@@ -4,11 +4,9 @@
 
 #include <cstdint>
 
-namespace vetra::art {
-
-class Random {
+class CRandom {
  public:
-  explicit Random(uint64_t seed) : state_(seed) {}
+  explicit CRandom(uint64_t seed) : state(seed) {}
   uint64_t Next();
   // Uniform in [0, 1).
   float Unit();
@@ -16,12 +14,10 @@ class Random {
   float Range(float lo, float hi) { return lo + (hi - lo) * Unit(); }
 
  private:
-  uint64_t state_;
+  uint64_t state;
 };
 
 // Value noise in [0, 1] with smooth steps between lattice points.
 float Noise2(float x, float y, uint32_t seed);
 // Several octaves of Noise2, in [0, 1].
 float Fbm(float x, float y, uint32_t seed, int octaves = 5);
-
-}  // namespace vetra::art

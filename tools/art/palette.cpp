@@ -1,9 +1,7 @@
-#include "palette.h"
+#include "art/palette.h"
 
 #include <cstdio>
 #include <cstring>
-
-namespace vetra::art {
 
 namespace {
 
@@ -41,10 +39,10 @@ const std::vector<PaletteEntry>& Palette() {
   return entries;
 }
 
-Rgb Pal(const char* name) {
+RgbF Pal(const char* name) {
   for (const PaletteEntry& e : Palette())
     if (std::strcmp(e.name, name) == 0) return e.Color();
-  return Rgb{1, 1, 1};
+  return RgbF{1, 1, 1};
 }
 
 std::string PaletteText() {
@@ -60,5 +58,3 @@ std::string PaletteText() {
   }
   return out;
 }
-
-}  // namespace vetra::art

@@ -7,45 +7,41 @@
 #include <string>
 #include <vector>
 
-#include "color.h"
-
-namespace vetra::art {
+#include "art/color.h"
 
 struct PaletteEntry {
   const char* name;
   uint16_t value;  // 5:6:5
   const char* use;
-  Rgb Color() const { return From565(value); }
+  RgbF Color() const { return From565(value); }
 };
 
 // The entries, in the order the palette file lists them.
 const std::vector<PaletteEntry>& Palette();
 // A colour by its name; white when the palette has no such entry.
-Rgb Pal(const char* name);
+RgbF Pal(const char* name);
 
 // The palette as a text file: one entry a line, "name #rrggbb 0xVVVV use".
 std::string PaletteText();
 
 namespace pal {
 // The reading area, and the strips the title and page number are drawn on.
-inline Rgb Paper() { return Pal("paper"); }
-inline Rgb Ink() { return Pal("ink"); }
-inline Rgb Heading() { return Pal("heading"); }
-inline Rgb Link() { return Pal("link"); }
-inline Rgb Code() { return Pal("code"); }
-inline Rgb Muted() { return Pal("muted"); }
-inline Rgb Rule() { return Pal("rule"); }
-inline Rgb Night() { return Pal("night"); }
-inline Rgb Chrome() { return Pal("chrome"); }
-inline Rgb ChromeHi() { return Pal("chrome_hi"); }
-inline Rgb Steel() { return Pal("steel"); }
-inline Rgb SteelHi() { return Pal("steel_hi"); }
-inline Rgb Label() { return Pal("label"); }
-inline Rgb Amber() { return Pal("amber"); }
-inline Rgb Ember() { return Pal("ember"); }
-inline Rgb Magenta() { return Pal("magenta"); }
-inline Rgb Teal() { return Pal("teal"); }
-inline Rgb Sky() { return Pal("sky"); }
+inline RgbF Paper() { return Pal("paper"); }
+inline RgbF Ink() { return Pal("ink"); }
+inline RgbF Heading() { return Pal("heading"); }
+inline RgbF Link() { return Pal("link"); }
+inline RgbF Code() { return Pal("code"); }
+inline RgbF Muted() { return Pal("muted"); }
+inline RgbF Rule() { return Pal("rule"); }
+inline RgbF Night() { return Pal("night"); }
+inline RgbF Chrome() { return Pal("chrome"); }
+inline RgbF ChromeHi() { return Pal("chrome_hi"); }
+inline RgbF Steel() { return Pal("steel"); }
+inline RgbF SteelHi() { return Pal("steel_hi"); }
+inline RgbF Label() { return Pal("label"); }
+inline RgbF Amber() { return Pal("amber"); }
+inline RgbF Ember() { return Pal("ember"); }
+inline RgbF Magenta() { return Pal("magenta"); }
+inline RgbF Teal() { return Pal("teal"); }
+inline RgbF Sky() { return Pal("sky"); }
 }  // namespace pal
-
-}  // namespace vetra::art

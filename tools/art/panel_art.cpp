@@ -4,22 +4,20 @@
 #include <cmath>
 #include <string>
 
-#include "noise.h"
-#include "palette.h"
-#include "pictures.h"
-#include "shapes.h"
-
-namespace vetra::art {
+#include "art/noise.h"
+#include "art/palette.h"
+#include "art/pictures.h"
+#include "art/shapes.h"
 
 namespace {
 
-constexpr int kW = 640, kH = 480;
-constexpr int kHeaderEnd = 72;    // last chrome row above the reading area
-constexpr int kReadTop = 75;      // the page sprite's first row
-constexpr int kReadBottom = 394;  // its last row
-constexpr int kFooterTop = 395;
+constexpr int PANEL_WIDTH = 640, PANEL_HEIGHT = 480;
+constexpr int HEADER_END = 72;    // last chrome row above the reading area
+constexpr int READ_TOP = 75;      // the page sprite's first row
+constexpr int READ_BOTTOM = 394;  // its last row
+constexpr int FOOTER_TOP = 395;
 
-enum class Icon { None, Notes, Question, Lines, Arrow, Power };
+enum class Icon { NONE, NOTES, QUESTION, LINES, ARROW, POWER };
 
 // A button: its face fills the reader's clickable area (inclusive pixel bounds);
 // its label plate starts one pixel inside the highlight's corner, so that the
@@ -32,15 +30,15 @@ struct Button {
   Icon icon;
 };
 
-const Button kMusic{"MUSIC", "s_msx.png", 21, 11, 92, 37, 35, 21, Icon::Notes};
-const Button kHelp{"HELP", "s_help.png", 120, 18, 183, 40, 127, 25, Icon::Question};
-const Button kMenu{"MENU", "s_menu.png", 315, 15, 401, 40, 326, 26, Icon::Lines};
+const Button MUSIC_BUTTON{"MUSIC", "s_msx.png", 21, 11, 92, 37, 35, 21, Icon::NOTES};
+const Button HELP_BUTTON{"HELP", "s_help.png", 120, 18, 183, 40, 127, 25, Icon::QUESTION};
+const Button MENU_BUTTON{"MENU", "s_menu.png", 315, 15, 401, 40, 326, 26, Icon::LINES};
 // Back and exit meet at column 503, which belongs to neither; it stays a seam.
-const Button kBack{"BACK", "s_back.png", 417, 6, 502, 39, 435, 15, Icon::Arrow};
-const Button kExit{"EXIT", nullptr, 504, 2, 600, 39, 0, 0, Icon::Power};
+const Button BACK_BUTTON{"BACK", "s_back.png", 417, 6, 502, 39, 435, 15, Icon::ARROW};
+const Button EXIT_BUTTON{"EXIT", nullptr, 504, 2, 600, 39, 0, 0, Icon::POWER};
 
 // The exit prompt picture's place and size.
-constexpr int kPromptX = 542, kPromptY = 28, kPromptW = kW - kPromptX, kPromptH = 16;
+constexpr int PROMPT_X = 542, PROMPT_Y = 28, PROMPT_W = PANEL_WIDTH - PROMPT_X, PROMPT_H = 16;
 
 Box FaceBox(const Button& b) { return Pixels(b.l, b.t, b.r, b.b); }
 
@@ -50,13 +48,13 @@ Box PlateBox(const Button& b) {
              static_cast<float>(b.r + 1 - 3), static_cast<float>(b.b + 1) - 2.5f};
 }
 
-const TextStyle kLabelStyle{Face::SansBold, 10, 0.6f};
+const TextStyle LABEL_STYLE{Face::SANS_BOLD, 10, 0.6f};
 
-void DrawIcon(Canvas& c, Typesetter& type, Icon icon, float cx, float cy, Rgb col) {
+void DrawIcon(CCanvas& c, CTypesetter& type, Icon icon, float cx, float cy, RgbF col) {
   switch (icon) {
-    case Icon::None:
+    case Icon::NONE:
       break;
-    case Icon::Notes: {
+    case Icon::NOTES: {
       // Two beamed eighth notes.
       c.Fill(EllipseMask(cx - 3.2f, cy + 3.6f, 2.4f, 1.8f), col);
       c.Fill(EllipseMask(cx + 3.4f, cy + 2.6f, 2.4f, 1.8f), col);
@@ -67,45 +65,45 @@ void DrawIcon(Canvas& c, Typesetter& type, Icon icon, float cx, float cy, Rgb co
              col);
       break;
     }
-    case Icon::Question: {
+    case Icon::QUESTION: {
       c.Fill(RingMask(cx, cy, 5.0f, 1.4f), col);
-      type.Draw(c, TextStyle{Face::SansBold, 9}, "?", cx + 0.5f, cy + 3.5f, col, Align::Center);
+      type.Draw(c, TextStyle{Face::SANS_BOLD, 9}, "?", cx + 0.5f, cy + 3.5f, col, Align::CENTER);
       break;
     }
-    case Icon::Lines:
+    case Icon::LINES:
       for (int i = -1; i <= 1; ++i)
         c.Fill(LineMask(cx - 3.5f, cy + 3.5f * i, cx + 3.5f, cy + 3.5f * i, 1.6f), col);
       break;
-    case Icon::Arrow:
+    case Icon::ARROW:
       c.Fill(PolygonMask({{cx - 5.5f, cy}, {cx - 0.5f, cy - 5.0f}, {cx - 0.5f, cy - 2.0f},
                           {cx + 5.0f, cy - 2.0f}, {cx + 5.0f, cy + 2.0f}, {cx - 0.5f, cy + 2.0f},
                           {cx - 0.5f, cy + 5.0f}}),
              col);
       break;
-    case Icon::Power: {
+    case Icon::POWER: {
       // A ring open at the top with a bar through the gap.
-      const Mask ring = RingMask(cx, cy + 0.5f, 5.0f, 1.6f);
-      const Mask gap = PolygonMask({{cx - 2.6f, cy - 7}, {cx + 2.6f, cy - 7}, {cx, cy + 0.5f}});
-      c.Fill(Mask::Subtract(ring, gap.Blurred(0.4f)), col);
+      const CMask ring = RingMask(cx, cy + 0.5f, 5.0f, 1.6f);
+      const CMask gap = PolygonMask({{cx - 2.6f, cy - 7}, {cx + 2.6f, cy - 7}, {cx, cy + 0.5f}});
+      c.Fill(CMask::Subtract(ring, gap.Blurred(0.4f)), col);
       c.Fill(LineMask(cx, cy - 5.5f, cx, cy - 0.5f, 1.6f), col);
       break;
     }
   }
 }
 
-void DrawButton(Canvas& c, Typesetter& type, const Button& btn, bool lit) {
+void DrawButton(CCanvas& c, CTypesetter& type, const Button& btn, bool lit) {
   const Box face = FaceBox(btn);
   const float radius = 5;
-  const Mask faceMask = RoundRectMask(face, radius);
+  const CMask faceMask = RoundRectMask(face, radius);
   DropShadow(c, faceMask, 0, 2, 2.0f, pal::Night(), 0.75f);
   c.Fill(faceMask, Linear(0, face.y0, 0, face.y1,
                           {{0, Mix(pal::Steel(), pal::SteelHi(), 0.45f)}, {0.5f, pal::Steel()},
                            {1, Mix(pal::Steel(), pal::Chrome(), 0.45f)}}));
-  Bevel(c, face, radius, 2.5f, Rgb{1, 1, 1}, pal::Night(), 0.55f);
+  Bevel(c, face, radius, 2.5f, RgbF{1, 1, 1}, pal::Night(), 0.55f);
   c.Fill(RoundRectOutline(face, radius, 1.0f), pal::Night(), 0.85f);
 
   const Box plate = PlateBox(btn);
-  const Mask plateMask = RoundRectMask(plate, 3);
+  const CMask plateMask = RoundRectMask(plate, 3);
   if (lit) {
     c.Fill(plateMask, Linear(0, plate.y0, 0, plate.y1,
                              {{0, Lighten(pal::Amber(), 0.45f)}, {0.55f, pal::Amber()},
@@ -113,24 +111,24 @@ void DrawButton(Canvas& c, Typesetter& type, const Button& btn, bool lit) {
     // A warm light from the middle of the plate.
     const float cx = (plate.x0 + plate.x1) * 0.5f, cy = (plate.y0 + plate.y1) * 0.5f;
     c.Fill(plateMask, Radial(cx, cy, plate.Width() * 0.5f,
-                             {{0, Rgb{1, 0.97f, 0.85f}, 0.55f}, {1, pal::Amber(), 0}},
+                             {{0, RgbF{1, 0.97f, 0.85f}, 0.55f}, {1, pal::Amber(), 0}},
                              plate.Height() * 0.6f));
   } else {
     c.Fill(plateMask, Linear(0, plate.y0, 0, plate.y1,
                              {{0, Mix(pal::Night(), pal::Chrome(), 0.3f)}, {1, pal::Chrome()}}));
   }
-  Bevel(c, plate, 3, 1.5f, Rgb{1, 1, 1}, pal::Night(), lit ? 0.45f : 0.6f, true);
+  Bevel(c, plate, 3, 1.5f, RgbF{1, 1, 1}, pal::Night(), lit ? 0.45f : 0.6f, true);
 
   // The label (and, where the face has room, the icon) inside the plate.
-  const float cap = type.CapHeight(kLabelStyle);
+  const float cap = type.CapHeight(LABEL_STYLE);
   const float px = (plate.x0 + plate.x1) * 0.5f;
   const float baseline = std::round((plate.y0 + plate.y1) * 0.5f + cap * 0.5f);
-  const Rgb labelCol = lit ? pal::Night() : pal::Label();
+  const RgbF labelCol = lit ? pal::Night() : pal::Label();
   if (!lit) {
-    const Mask glyphs = type.Render(kLabelStyle, btn.label, px, baseline, Align::Center);
+    const CMask glyphs = type.Render(LABEL_STYLE, btn.label, px, baseline, Align::CENTER);
     c.Fill(glyphs.Shifted(0, 1), pal::Night(), 0.9f);
   }
-  type.Draw(c, kLabelStyle, btn.label, px, baseline, labelCol, Align::Center);
+  type.Draw(c, LABEL_STYLE, btn.label, px, baseline, labelCol, Align::CENTER);
 
   // The icon sits on the casing to the plate's left, where it never changes.
   const float iconX = (face.x0 + plate.x0) * 0.5f + 0.5f;
@@ -142,21 +140,21 @@ void DrawButton(Canvas& c, Typesetter& type, const Button& btn, bool lit) {
 }
 
 
-void DrawEditorsTab(Canvas& c, Typesetter& type) {
+void DrawEditorsTab(CCanvas& c, CTypesetter& type) {
   // The hot corner: a tab hanging from the top edge.
   const Box tab{601, -6, 640 + 6, 14};
-  const Mask m = RoundRectMask(tab, 5);
+  const CMask m = RoundRectMask(tab, 5);
   DropShadow(c, m, 0, 1, 1.5f, pal::Night(), 0.8f);
   c.Fill(m, Linear(0, 0, 0, 14, {{0, Lighten(pal::Amber(), 0.2f)}, {1, pal::Amber()}}));
-  Bevel(c, tab, 5, 1.5f, Rgb{1, 1, 1}, pal::Ember(), 0.5f);
-  type.Draw(c, TextStyle{Face::CondensedBold, 8, 0.2f}, "editors", 620, 10, pal::Night(),
-            Align::Center);
+  Bevel(c, tab, 5, 1.5f, RgbF{1, 1, 1}, pal::Ember(), 0.5f);
+  type.Draw(c, TextStyle{Face::CONDENSED_BOLD, 8, 0.2f}, "editors", 620, 10, pal::Night(),
+            Align::CENTER);
 }
 
-void DrawMasthead(Canvas& c, Typesetter& type) {
-  const TextStyle logo{Face::SansBold, 24, 3.5f};
+void DrawMasthead(CCanvas& c, CTypesetter& type) {
+  const TextStyle logo{Face::SANS_BOLD, 24, 3.5f};
   const float cx = 249.5f, baseline = 33;
-  const Mask m = type.Render(logo, "VETRA", cx, baseline, Align::Center);
+  const CMask m = type.Render(logo, "VETRA", cx, baseline, Align::CENTER);
   Glow(c, m, 5.0f, pal::Ember(), 0.45f);
   c.Fill(m.Shifted(1, 2), pal::Night(), 0.9f);
   const float top = baseline - type.CapHeight(logo);
@@ -173,27 +171,27 @@ void DrawMasthead(Canvas& c, Typesetter& type) {
 }
 
 // A sunken paper field; the strip inside it stays flat paper for the reader's text.
-void DrawStripField(Canvas& c, const Box& field) {
-  const Mask m = RoundRectMask(field, 3);
+void DrawStripField(CCanvas& c, const Box& field) {
+  const CMask m = RoundRectMask(field, 3);
   c.Fill(m, pal::Paper());
-  Bevel(c, field, 3, 2.0f, Rgb{1, 1, 1}, pal::Night(), 0.8f, true);
+  Bevel(c, field, 3, 2.0f, RgbF{1, 1, 1}, pal::Night(), 0.8f, true);
 }
 
-void DrawHeader(Canvas& c, Typesetter& type) {
+void DrawHeader(CCanvas& c, CTypesetter& type) {
   // Chrome with a faint brushed grain and a soft light behind the masthead.
-  Canvas chrome(kW, kHeaderEnd + 1);
-  chrome.FillAll(Linear(0, 0, 0, kHeaderEnd,
+  CCanvas chrome(PANEL_WIDTH, HEADER_END + 1);
+  chrome.FillAll(Linear(0, 0, 0, HEADER_END,
                         {{0, pal::ChromeHi()}, {0.55f, pal::Chrome()},
                          {1, Mix(pal::Chrome(), pal::Night(), 0.5f)}}));
-  chrome.Map([](int x, int y, Rgb col) {
+  chrome.Map([](int x, int y, RgbF col) {
     const float g = (Fbm(static_cast<float>(x) * 0.01f, static_cast<float>(y) * 0.9f, 7u, 3) - 0.5f) * 0.05f;
-    return Rgb{col.r + g, col.g + g, col.b + g * 1.3f};
+    return RgbF{col.r + g, col.g + g, col.b + g * 1.3f};
   });
   c.Draw(chrome, 0, 0);
-  c.Fill(RectMask(Box{0, 0, kW, 44}),
+  c.Fill(RectMask(Box{0, 0, PANEL_WIDTH, 44}),
          Radial(249, 22, 120, {{0, pal::Magenta(), 0.22f}, {1, pal::Magenta(), 0}}, 40));
   // Hairline highlight on the very top.
-  c.Fill(RectMask(Box{0, 0, kW, 1}), pal::SteelHi(), 0.5f);
+  c.Fill(RectMask(Box{0, 0, PANEL_WIDTH, 1}), pal::SteelHi(), 0.5f);
 
   DrawMasthead(c, type);
 
@@ -209,37 +207,37 @@ void DrawHeader(Canvas& c, Typesetter& type) {
 
   DrawStripField(c, Box{37, 41, 453, 61});
   DrawStripField(c, Box{586, 41, 646, 61});
-  type.Draw(c, TextStyle{Face::CondensedBold, 8, 1.2f}, "PAGE", 580, 55, pal::SteelHi(),
-            Align::Right);
+  type.Draw(c, TextStyle{Face::CONDENSED_BOLD, 8, 1.2f}, "PAGE", 580, 55, pal::SteelHi(),
+            Align::RIGHT);
 
   // The header's lower edge: an accent rule, then a soft shadow onto the paper.
-  c.Fill(RectMask(Box{0, 66, kW, 68}),
-         Linear(0, 0, kW, 0,
+  c.Fill(RectMask(Box{0, 66, PANEL_WIDTH, 68}),
+         Linear(0, 0, PANEL_WIDTH, 0,
                 {{0, pal::Ember()}, {0.35f, pal::Amber()}, {0.7f, pal::Amber()}, {1, pal::Magenta()}}));
-  c.Fill(RectMask(Box{0, 68, kW, 69}), pal::Night(), 0.6f);
+  c.Fill(RectMask(Box{0, 68, PANEL_WIDTH, 69}), pal::Night(), 0.6f);
 }
 
-void DrawFooter(Canvas& c, Typesetter& type) {
-  c.Fill(RectMask(Box{0, kFooterTop, kW, kH}),
-         Linear(0, kFooterTop, 0, kH,
+void DrawFooter(CCanvas& c, CTypesetter& type) {
+  c.Fill(RectMask(Box{0, FOOTER_TOP, PANEL_WIDTH, PANEL_HEIGHT}),
+         Linear(0, FOOTER_TOP, 0, PANEL_HEIGHT,
                 {{0, pal::Chrome()}, {1, Mix(pal::Chrome(), pal::Night(), 0.7f)}}));
-  c.Fill(RectMask(Box{0, kFooterTop, kW, kFooterTop + 2}),
-         Linear(0, 0, kW, 0,
+  c.Fill(RectMask(Box{0, FOOTER_TOP, PANEL_WIDTH, FOOTER_TOP + 2}),
+         Linear(0, 0, PANEL_WIDTH, 0,
                 {{0, pal::Magenta()}, {0.3f, pal::Amber()}, {0.65f, pal::Amber()}, {1, pal::Ember()}}));
-  c.Fill(RectMask(Box{0, kFooterTop + 2, kW, kFooterTop + 3}), pal::ChromeHi(), 0.8f);
+  c.Fill(RectMask(Box{0, FOOTER_TOP + 2, PANEL_WIDTH, FOOTER_TOP + 3}), pal::ChromeHi(), 0.8f);
 
   // Masthead and tagline.
-  const TextStyle logo{Face::SansBold, 30, 5};
-  const Mask m = type.Render(logo, "VETRA", 24, 444);
+  const TextStyle logo{Face::SANS_BOLD, 30, 5};
+  const CMask m = type.Render(logo, "VETRA", 24, 444);
   Glow(c, m, 6, pal::Ember(), 0.35f);
   c.Fill(m.Shifted(1, 2), pal::Night(), 0.9f);
   c.Fill(m, Linear(0, 422, 0, 444,
                    {{0, Lighten(pal::Amber(), 0.5f)}, {0.5f, pal::Amber()},
                     {1, Mix(pal::Amber(), pal::Ember(), 0.6f)}}));
-  type.Draw(c, TextStyle{Face::SansOblique, 10, 0.3f}, "the magazine that plays its own music",
+  type.Draw(c, TextStyle{Face::SANS_OBLIQUE, 10, 0.3f}, "the magazine that plays its own music",
             25, 462, Mix(pal::Label(), pal::Steel(), 0.25f));
-  type.Draw(c, TextStyle{Face::Condensed, 8, 1.0f}, "ISSUE 01 \u00B7 WINTER 2026", 616, 474,
-            Mix(pal::SteelHi(), pal::Chrome(), 0.3f), Align::Right);
+  type.Draw(c, TextStyle{Face::CONDENSED, 8, 1.0f}, "ISSUE 01 \u00B7 WINTER 2026", 616, 474,
+            Mix(pal::SteelHi(), pal::Chrome(), 0.3f), Align::RIGHT);
 
   // Key hints as small keycaps.
   struct Hint {
@@ -248,8 +246,8 @@ void DrawFooter(Canvas& c, Typesetter& type) {
   };
   const Hint rows[2][3] = {{{"F1\u2013F4", "music"}, {"F5", "silence"}, {"\u2190 \u2192", "turn pages"}},
                            {{"Bksp", "back"}, {"right click", "back"}, {"Esc Esc", "leave"}}};
-  const TextStyle keyStyle{Face::CondensedBold, 9, 0.3f};
-  const TextStyle whatStyle{Face::Condensed, 9, 0.2f};
+  const TextStyle keyStyle{Face::CONDENSED_BOLD, 9, 0.3f};
+  const TextStyle whatStyle{Face::CONDENSED, 9, 0.2f};
   const float colX[3] = {292, 404, 510};
   for (int r = 0; r < 2; ++r)
     for (int k = 0; k < 3; ++k) {
@@ -260,37 +258,37 @@ void DrawFooter(Canvas& c, Typesetter& type) {
       DropShadow(c, RoundRectMask(cap, 3), 0, 1, 1.2f, pal::Night(), 0.9f);
       c.Fill(RoundRectMask(cap, 3), Linear(0, cap.y0, 0, cap.y1,
                                            {{0, pal::SteelHi()}, {1, pal::Steel()}}));
-      Bevel(c, cap, 3, 1.5f, Rgb{1, 1, 1}, pal::Night(), 0.5f);
-      type.Draw(c, keyStyle, h.key, x + kw * 0.5f, y + 11.5f, pal::Label(), Align::Center);
+      Bevel(c, cap, 3, 1.5f, RgbF{1, 1, 1}, pal::Night(), 0.5f);
+      type.Draw(c, keyStyle, h.key, x + kw * 0.5f, y + 11.5f, pal::Label(), Align::CENTER);
       type.Draw(c, whatStyle, h.what, x + kw + 6, y + 11.5f, Mix(pal::Label(), pal::Steel(), 0.3f));
     }
 }
 
-Canvas DrawPanel(Typesetter& type, const Button* lit, bool prompt);
+CCanvas DrawPanel(CTypesetter& type, const Button* lit, bool prompt);
 
-void DrawPrompt(Canvas& c, Typesetter& type) {
+void DrawPrompt(CCanvas& c, CTypesetter& type) {
   // A bubble that drops out of the exit button, pointing up at it.
-  const Box bubble{kPromptX + 1.0f, kPromptY + 2.0f, kW - 2.0f, kPromptY + kPromptH - 0.5f};
-  const Mask body = Mask::Union(RoundRectMask(bubble, 4),
-                                PolygonMask({{566, bubble.y0 + 1}, {572, kPromptY - 1.0f}, {578, bubble.y0 + 1}}));
+  const Box bubble{PROMPT_X + 1.0f, PROMPT_Y + 2.0f, PANEL_WIDTH - 2.0f, PROMPT_Y + PROMPT_H - 0.5f};
+  const CMask body = CMask::Union(RoundRectMask(bubble, 4),
+                                PolygonMask({{566, bubble.y0 + 1}, {572, PROMPT_Y - 1.0f}, {578, bubble.y0 + 1}}));
   DropShadow(c, body, 0, 1, 1.2f, pal::Night(), 0.9f);
-  c.Fill(body, Linear(0, kPromptY, 0, kPromptY + kPromptH,
+  c.Fill(body, Linear(0, PROMPT_Y, 0, PROMPT_Y + PROMPT_H,
                       {{0, Lighten(pal::Ember(), 0.25f)}, {1, Mix(pal::Ember(), pal::Night(), 0.2f)}}));
-  Bevel(c, bubble, 4, 1.5f, Rgb{1, 1, 1}, pal::Night(), 0.45f);
-  type.Draw(c, TextStyle{Face::CondensedBold, 9, 0.2f}, "Again to leave", (bubble.x0 + bubble.x1) * 0.5f,
-            bubble.y1 - 3.5f, Rgb{1, 1, 1}, Align::Center);
+  Bevel(c, bubble, 4, 1.5f, RgbF{1, 1, 1}, pal::Night(), 0.45f);
+  type.Draw(c, TextStyle{Face::CONDENSED_BOLD, 9, 0.2f}, "Again to leave", (bubble.x0 + bubble.x1) * 0.5f,
+            bubble.y1 - 3.5f, RgbF{1, 1, 1}, Align::CENTER);
 }
 
-Canvas DrawPanel(Typesetter& type, const Button* lit, bool prompt) {
-  Canvas c(kW, kH, pal::Paper());
+CCanvas DrawPanel(CTypesetter& type, const Button* lit, bool prompt) {
+  CCanvas c(PANEL_WIDTH, PANEL_HEIGHT, pal::Paper());
   DrawHeader(c, type);
-  for (const Button* b : {&kMusic, &kHelp, &kMenu, &kBack})
+  for (const Button* b : {&MUSIC_BUTTON, &HELP_BUTTON, &MENU_BUTTON, &BACK_BUTTON})
     DrawButton(c, type, *b, b == lit);
-  DrawButton(c, type, kExit, false);
+  DrawButton(c, type, EXIT_BUTTON, false);
   DrawEditorsTab(c, type);
   // The reading area stays flat paper, with a faint shade under the header.
-  c.Fill(RectMask(Box{0, 69, kW, kReadTop + 3}),
-         Linear(0, 69, 0, kReadTop + 3, {{0, pal::Night(), 0.35f}, {1, pal::Night(), 0}}));
+  c.Fill(RectMask(Box{0, 69, PANEL_WIDTH, READ_TOP + 3}),
+         Linear(0, 69, 0, READ_TOP + 3, {{0, pal::Night(), 0.35f}, {1, pal::Night(), 0}}));
   DrawFooter(c, type);
   if (prompt) DrawPrompt(c, type);
   return c;
@@ -298,26 +296,24 @@ Canvas DrawPanel(Typesetter& type, const Button* lit, bool prompt) {
 
 }  // namespace
 
-Canvas PanelCanvas(Typesetter& type) { return DrawPanel(type, nullptr, false); }
+CCanvas PanelCanvas(CTypesetter& type) { return DrawPanel(type, nullptr, false); }
 
-std::vector<Picture> PanelPictures(Typesetter& type) {
+std::vector<Picture> PanelPictures(CTypesetter& type) {
   std::vector<Picture> out;
   ExportOptions opaque;
-  Canvas panel = DrawPanel(type, nullptr, false);
-  for (const Button* b : {&kHelp, &kMusic, &kMenu, &kBack}) {
-    Canvas lit = DrawPanel(type, b, false);
+  CCanvas panel = DrawPanel(type, nullptr, false);
+  for (const Button* b : {&HELP_BUTTON, &MUSIC_BUTTON, &MENU_BUTTON, &BACK_BUTTON}) {
+    CCanvas lit = DrawPanel(type, b, false);
     ExportOptions cut = opaque;
     cut.originX = b->hx;
     cut.originY = b->hy;
     out.push_back({b->picture, lit.Crop(b->hx, b->hy, b->r - b->hx + 1, b->b - b->hy + 1), cut});
   }
-  Canvas withPrompt = DrawPanel(type, nullptr, true);
+  CCanvas withPrompt = DrawPanel(type, nullptr, true);
   ExportOptions cut = opaque;
-  cut.originX = kPromptX;
-  cut.originY = kPromptY;
-  out.push_back({"s_exit.png", withPrompt.Crop(kPromptX, kPromptY, kPromptW, kPromptH), cut});
+  cut.originX = PROMPT_X;
+  cut.originY = PROMPT_Y;
+  out.push_back({"s_exit.png", withPrompt.Crop(PROMPT_X, PROMPT_Y, PROMPT_W, PROMPT_H), cut});
   out.insert(out.begin(), Picture{"s_panel.png", std::move(panel), opaque});
   return out;
 }
-
-}  // namespace vetra::art

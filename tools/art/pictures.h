@@ -4,30 +4,28 @@
 #include <string>
 #include <vector>
 
-#include "canvas.h"
-#include "export.h"
-#include "text.h"
-
-namespace vetra::art {
+#include "art/canvas.h"
+#include "art/export.h"
+#include "art/text.h"
 
 struct Picture {
   std::string name;  // file name in 8.3 form, ".png"
-  Canvas canvas;
+  CCanvas canvas;
   ExportOptions options;
 };
 
 // The panel, its four button highlights and the exit prompt.
-std::vector<Picture> PanelPictures(Typesetter& type);
+std::vector<Picture> PanelPictures(CTypesetter& type);
 // The three pointer shapes.
 std::vector<Picture> PointerPictures();
 // The intro and outro covers.
-std::vector<Picture> CoverPictures(Typesetter& type);
+std::vector<Picture> CoverPictures(CTypesetter& type);
 // The panel and the intro cover as drawn, for the pictures that show them small.
-Canvas PanelCanvas(Typesetter& type);
-Canvas IntroCoverCanvas(Typesetter& type);
+CCanvas PanelCanvas(CTypesetter& type);
+CCanvas IntroCoverCanvas(CTypesetter& type);
 
 // Illustrations for the articles.
-std::vector<Picture> ArticlePictures(Typesetter& type);
+std::vector<Picture> ArticlePictures(CTypesetter& type);
 
 struct GenerateOptions {
   std::string outDir;
@@ -40,5 +38,3 @@ struct GenerateOptions {
 // are added to written. Returns false with a message when fonts or files fail.
 bool GenerateAll(const GenerateOptions& options, std::vector<std::string>* written,
                  std::string* error);
-
-}  // namespace vetra::art

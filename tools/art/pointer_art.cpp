@@ -1,11 +1,9 @@
 // The three pointer shapes. The pointer's hot spot is the picture's top-left pixel,
 // so each arrow's tip sits there; a dark outline keeps them visible on paper and on
 // chrome alike.
-#include "palette.h"
-#include "pictures.h"
-#include "shapes.h"
-
-namespace vetra::art {
+#include "art/palette.h"
+#include "art/pictures.h"
+#include "art/shapes.h"
 
 namespace {
 
@@ -18,32 +16,32 @@ std::vector<Point2> Arrow(float ox, float oy, float s) {
   return out;
 }
 
-void OutlinedShape(Canvas& c, const Mask& fill, const Mask& outline, Rgb fillCol, const Paint& shade) {
+void OutlinedShape(CCanvas& c, const CMask& fill, const CMask& outline, RgbF fillCol, const Paint& shade) {
   c.Fill(outline, pal::Night());
   c.Fill(fill, fillCol);
   c.Fill(fill, shade);
 }
 
-Canvas PointerArrow(bool bold, int chevron) {
-  Canvas c(24, 24);
+CCanvas PointerArrow(bool bold, int chevron) {
+  CCanvas c(24, 24);
   const float tip = 0.9f;
   const auto pts = Arrow(tip, tip, bold ? 1.12f : 1.0f);
-  const Mask body = PolygonMask(pts);
-  const Mask edge = Mask::Union(body, PolylineMask(pts, 2.2f, true));
+  const CMask body = PolygonMask(pts);
+  const CMask edge = CMask::Union(body, PolylineMask(pts, 2.2f, true));
   // A faint shadow makes the pointer float over the page.
   c.Fill(edge.Shifted(1, 1).Blurred(0.8f), pal::Night(), 0.35f);
-  const Rgb fill = bold ? pal::Amber() : pal::Label();
+  const RgbF fill = bold ? pal::Amber() : pal::Label();
   OutlinedShape(c, body, edge, fill,
-                Linear(0, 0, 8, 20, {{0, Rgb{1, 1, 1}, 0.45f}, {1, Rgb{1, 1, 1}, 0}}));
+                Linear(0, 0, 8, 20, {{0, RgbF{1, 1, 1}, 0.45f}, {1, RgbF{1, 1, 1}, 0}}));
   if (chevron != 0) {
     // A small turn-page chevron at the lower right: left for back, right for on.
     const float cx = 17.5f, cy = 17.5f;
     const float d = 2.6f * chevron;
     std::vector<Point2> v = {{cx - d, cy - 4.2f}, {cx + d, cy}, {cx - d, cy + 4.2f}};
-    const Mask disc = CircleMask(cx, cy, 5.9f);
+    const CMask disc = CircleMask(cx, cy, 5.9f);
     c.Fill(disc, pal::Night());
     c.Fill(CircleMask(cx, cy, 4.9f), pal::Ember());
-    c.Fill(PolylineMask(v, 1.8f), Rgb{1, 1, 1});
+    c.Fill(PolylineMask(v, 1.8f), RgbF{1, 1, 1});
   }
   return c;
 }
@@ -61,5 +59,3 @@ std::vector<Picture> PointerPictures() {
   out.push_back({"s_strz_r.png", PointerArrow(false, 1), keyed});
   return out;
 }
-
-}  // namespace vetra::art

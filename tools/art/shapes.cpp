@@ -1,21 +1,19 @@
-#include "shapes.h"
+#include "art/shapes.h"
 
 #include <algorithm>
 #include <cmath>
-
-namespace vetra::art {
 
 namespace {
 
 // A mask over the pixels of [x0, x1) x [y0, y1) (grown by a pixel for the
 // anti-aliased edge) whose coverage comes from a signed distance.
 template <typename Sd>
-Mask FromDistance(float x0, float y0, float x1, float y1, Sd sd) {
+CMask FromDistance(float x0, float y0, float x1, float y1, Sd sd) {
   const int ix0 = static_cast<int>(std::floor(x0)) - 1;
   const int iy0 = static_cast<int>(std::floor(y0)) - 1;
   const int ix1 = static_cast<int>(std::ceil(x1)) + 1;
   const int iy1 = static_cast<int>(std::ceil(y1)) + 1;
-  Mask m(ix0, iy0, ix1 - ix0, iy1 - iy0);
+  CMask m(ix0, iy0, ix1 - ix0, iy1 - iy0);
   for (int y = iy0; y < iy1; ++y)
     for (int x = ix0; x < ix1; ++x) {
       const float d = sd(static_cast<float>(x) + 0.5f, static_cast<float>(y) + 0.5f);
@@ -45,13 +43,13 @@ float SdRoundBox(float x, float y, const Box& b, float radius) {
   return std::sqrt(ox * ox + oy * oy) + std::min(std::max(qx, qy), 0.0f) - r;
 }
 
-Mask RectMask(const Box& b) {
+CMask RectMask(const Box& b) {
   // Exact area coverage, so that half-pixel edges come out as half-tones.
   const int ix0 = static_cast<int>(std::floor(b.x0));
   const int iy0 = static_cast<int>(std::floor(b.y0));
   const int ix1 = static_cast<int>(std::ceil(b.x1));
   const int iy1 = static_cast<int>(std::ceil(b.y1));
-  Mask m(ix0, iy0, ix1 - ix0, iy1 - iy0);
+  CMask m(ix0, iy0, ix1 - ix0, iy1 - iy0);
   for (int y = iy0; y < iy1; ++y) {
     const float cy = std::min(b.y1, static_cast<float>(y + 1)) - std::max(b.y0, static_cast<float>(y));
     for (int x = ix0; x < ix1; ++x) {
@@ -63,26 +61,26 @@ Mask RectMask(const Box& b) {
   return m;
 }
 
-Mask RoundRectMask(const Box& b, float radius) {
+CMask RoundRectMask(const Box& b, float radius) {
   if (radius <= 0) return RectMask(b);
   return FromDistance(b.x0, b.y0, b.x1, b.y1,
                       [&](float x, float y) { return SdRoundBox(x, y, b, radius); });
 }
 
-Mask RoundRectOutline(const Box& b, float radius, float w) {
+CMask RoundRectOutline(const Box& b, float radius, float w) {
   return FromDistance(b.x0, b.y0, b.x1, b.y1, [&](float x, float y) {
     const float d = SdRoundBox(x, y, b, radius);
     return std::max(d, -(d + w));
   });
 }
 
-Mask CircleMask(float cx, float cy, float r) {
+CMask CircleMask(float cx, float cy, float r) {
   return FromDistance(cx - r, cy - r, cx + r, cy + r, [&](float x, float y) {
     return std::sqrt((x - cx) * (x - cx) + (y - cy) * (y - cy)) - r;
   });
 }
 
-Mask EllipseMask(float cx, float cy, float rx, float ry) {
+CMask EllipseMask(float cx, float cy, float rx, float ry) {
   return FromDistance(cx - rx, cy - ry, cx + rx, cy + ry, [&](float x, float y) {
     // Distance scaled by the gradient's length: close to exact near the edge.
     const float u = (x - cx) / rx, v = (y - cy) / ry;
@@ -94,22 +92,22 @@ Mask EllipseMask(float cx, float cy, float rx, float ry) {
   });
 }
 
-Mask RingMask(float cx, float cy, float r, float w) {
+CMask RingMask(float cx, float cy, float r, float w) {
   const float o = r + w * 0.5f;
   return FromDistance(cx - o, cy - o, cx + o, cy + o, [&](float x, float y) {
     return std::abs(std::sqrt((x - cx) * (x - cx) + (y - cy) * (y - cy)) - r) - w * 0.5f;
   });
 }
 
-Mask LineMask(float x0, float y0, float x1, float y1, float w) {
+CMask LineMask(float x0, float y0, float x1, float y1, float w) {
   const float h = w * 0.5f;
   return FromDistance(std::min(x0, x1) - h, std::min(y0, y1) - h, std::max(x0, x1) + h,
                       std::max(y0, y1) + h,
                       [&](float x, float y) { return SdSegment(x, y, x0, y0, x1, y1) - h; });
 }
 
-Mask PolylineMask(const std::vector<Point2>& pts, float w, bool closed) {
-  if (pts.empty()) return Mask();
+CMask PolylineMask(const std::vector<Point2>& pts, float w, bool closed) {
+  if (pts.empty()) return CMask();
   float x0 = pts[0].x, y0 = pts[0].y, x1 = x0, y1 = y0;
   for (const Point2& p : pts) {
     x0 = std::min(x0, p.x); y0 = std::min(y0, p.y);
@@ -130,8 +128,8 @@ Mask PolylineMask(const std::vector<Point2>& pts, float w, bool closed) {
   });
 }
 
-Mask PolygonMask(const std::vector<Point2>& pts) {
-  if (pts.size() < 3) return Mask();
+CMask PolygonMask(const std::vector<Point2>& pts) {
+  if (pts.size() < 3) return CMask();
   float x0 = pts[0].x, y0 = pts[0].y, x1 = x0, y1 = y0;
   for (const Point2& p : pts) {
     x0 = std::min(x0, p.x); y0 = std::min(y0, p.y);
@@ -141,16 +139,16 @@ Mask PolygonMask(const std::vector<Point2>& pts) {
   const int iy0 = static_cast<int>(std::floor(y0));
   const int ix1 = static_cast<int>(std::ceil(x1));
   const int iy1 = static_cast<int>(std::ceil(y1));
-  Mask m(ix0, iy0, ix1 - ix0, iy1 - iy0);
-  constexpr int kSub = 8;
+  CMask m(ix0, iy0, ix1 - ix0, iy1 - iy0);
+  constexpr int SUBSAMPLES = 8;
   struct Crossing {
     float x;
     int dir;
   };
   std::vector<Crossing> xs;
   for (int y = iy0; y < iy1; ++y)
-    for (int s = 0; s < kSub; ++s) {
-      const float sy = static_cast<float>(y) + (static_cast<float>(s) + 0.5f) / kSub;
+    for (int s = 0; s < SUBSAMPLES; ++s) {
+      const float sy = static_cast<float>(y) + (static_cast<float>(s) + 0.5f) / SUBSAMPLES;
       xs.clear();
       for (size_t i = 0; i < pts.size(); ++i) {
         const Point2& a = pts[i];
@@ -170,7 +168,7 @@ Mask PolygonMask(const std::vector<Point2>& pts) {
         const int pb = std::min(static_cast<int>(std::ceil(sb)), ix1);
         for (int x = pa; x < pb; ++x) {
           const float cover = std::min(sb, static_cast<float>(x + 1)) - std::max(sa, static_cast<float>(x));
-          if (cover > 0) m.Ref(x, y) += cover / kSub;
+          if (cover > 0) m.Ref(x, y) += cover / SUBSAMPLES;
         }
       }
     }
@@ -179,16 +177,16 @@ Mask PolygonMask(const std::vector<Point2>& pts) {
   return m;
 }
 
-void DropShadow(Canvas& c, const Mask& shape, int dx, int dy, float blur, Rgb color,
+void DropShadow(CCanvas& c, const CMask& shape, int dx, int dy, float blur, RgbF color,
                 float opacity) {
   c.Fill(shape.Shifted(dx, dy).Blurred(blur), color, opacity);
 }
 
-void Glow(Canvas& c, const Mask& shape, float blur, Rgb color, float opacity) {
+void Glow(CCanvas& c, const CMask& shape, float blur, RgbF color, float opacity) {
   c.Fill(shape.Blurred(blur), color, opacity);
 }
 
-void Bevel(Canvas& c, const Box& b, float radius, float w, Rgb light, Rgb dark,
+void Bevel(CCanvas& c, const Box& b, float radius, float w, RgbF light, RgbF dark,
            float strength, bool sunken) {
   // Light falls from the top left.
   const float lx = -0.55f, ly = -0.835f;
@@ -219,5 +217,3 @@ void Bevel(Canvas& c, const Box& b, float radius, float w, Rgb light, Rgb dark,
         c.Blend(x, y, WithAlpha(dark, Clamp01(-shade * weight)));
     }
 }
-
-}  // namespace vetra::art

@@ -5,9 +5,7 @@
 
 #include <vector>
 
-#include "canvas.h"
-
-namespace vetra::art {
+#include "art/canvas.h"
 
 struct Point2 {
   float x, y;
@@ -31,28 +29,26 @@ inline Box Pixels(int l, int t, int r, int b) {
 // Signed distance to a rounded box (negative inside).
 float SdRoundBox(float x, float y, const Box& b, float radius);
 
-Mask RectMask(const Box& b);
-Mask RoundRectMask(const Box& b, float radius);
+CMask RectMask(const Box& b);
+CMask RoundRectMask(const Box& b, float radius);
 // The band of width w just inside a rounded box's edge.
-Mask RoundRectOutline(const Box& b, float radius, float w);
-Mask CircleMask(float cx, float cy, float r);
-Mask EllipseMask(float cx, float cy, float rx, float ry);
-Mask RingMask(float cx, float cy, float r, float w);
+CMask RoundRectOutline(const Box& b, float radius, float w);
+CMask CircleMask(float cx, float cy, float r);
+CMask EllipseMask(float cx, float cy, float rx, float ry);
+CMask RingMask(float cx, float cy, float r, float w);
 // A stroke with round ends.
-Mask LineMask(float x0, float y0, float x1, float y1, float w);
-Mask PolylineMask(const std::vector<Point2>& pts, float w, bool closed = false);
+CMask LineMask(float x0, float y0, float x1, float y1, float w);
+CMask PolylineMask(const std::vector<Point2>& pts, float w, bool closed = false);
 // A filled polygon (non-zero winding), 8 samples down each pixel, exact across.
-Mask PolygonMask(const std::vector<Point2>& pts);
+CMask PolygonMask(const std::vector<Point2>& pts);
 
 // A soft shadow of a shape, offset by (dx, dy).
-void DropShadow(Canvas& c, const Mask& shape, int dx, int dy, float blur, Rgb color,
+void DropShadow(CCanvas& c, const CMask& shape, int dx, int dy, float blur, RgbF color,
                 float opacity);
 // A soft halo around a shape.
-void Glow(Canvas& c, const Mask& shape, float blur, Rgb color, float opacity);
+void Glow(CCanvas& c, const CMask& shape, float blur, RgbF color, float opacity);
 // Lights the rim of a rounded box as if lit from the top left: the band of width
 // w inside its edge turns towards light on the top and left sides and towards dark
 // on the bottom and right ones. sunken swaps the two.
-void Bevel(Canvas& c, const Box& b, float radius, float w, Rgb light, Rgb dark,
+void Bevel(CCanvas& c, const Box& b, float radius, float w, RgbF light, RgbF dark,
            float strength, bool sunken = false);
-
-}  // namespace vetra::art

@@ -1,4 +1,4 @@
-#include "text.h"
+#include "art/text.h"
 
 #include <ft2build.h>
 #include FT_FREETYPE_H
@@ -6,31 +6,29 @@
 #include <cmath>
 #include <vector>
 
-namespace vetra::art {
-
 namespace {
 
 const char* FileOf(Face f) {
   switch (f) {
-    case Face::Sans: return "DejaVuSans.ttf";
-    case Face::SansBold: return "DejaVuSans-Bold.ttf";
-    case Face::SansOblique: return "DejaVuSans-Oblique.ttf";
-    case Face::SansBoldOblique: return "DejaVuSans-BoldOblique.ttf";
-    case Face::Condensed: return "DejaVuSansCondensed.ttf";
-    case Face::CondensedBold: return "DejaVuSansCondensed-Bold.ttf";
-    case Face::Mono: return "DejaVuSansMono.ttf";
-    case Face::MonoBold: return "DejaVuSansMono-Bold.ttf";
-    case Face::Serif: return "DejaVuSerif.ttf";
-    case Face::SerifBold: return "DejaVuSerif-Bold.ttf";
-    case Face::SerifItalic: return "DejaVuSerif-Italic.ttf";
+    case Face::SANS: return "DejaVuSans.ttf";
+    case Face::SANS_BOLD: return "DejaVuSans-Bold.ttf";
+    case Face::SANS_OBLIQUE: return "DejaVuSans-Oblique.ttf";
+    case Face::SANS_BOLD_OBLIQUE: return "DejaVuSans-BoldOblique.ttf";
+    case Face::CONDENSED: return "DejaVuSansCondensed.ttf";
+    case Face::CONDENSED_BOLD: return "DejaVuSansCondensed-Bold.ttf";
+    case Face::MONO: return "DejaVuSansMono.ttf";
+    case Face::MONO_BOLD: return "DejaVuSansMono-Bold.ttf";
+    case Face::SERIF: return "DejaVuSerif.ttf";
+    case Face::SERIF_BOLD: return "DejaVuSerif-Bold.ttf";
+    case Face::SERIF_ITALIC: return "DejaVuSerif-Italic.ttf";
   }
   return "DejaVuSans.ttf";
 }
 
-constexpr Face kAllFaces[] = {Face::Sans,         Face::SansBold,    Face::SansOblique,
-                              Face::SansBoldOblique, Face::Condensed, Face::CondensedBold,
-                              Face::Mono,         Face::MonoBold,    Face::Serif,
-                              Face::SerifBold,    Face::SerifItalic};
+constexpr Face ALL_FACES[] = {Face::SANS,         Face::SANS_BOLD,    Face::SANS_OBLIQUE,
+                              Face::SANS_BOLD_OBLIQUE, Face::CONDENSED, Face::CONDENSED_BOLD,
+                              Face::MONO,         Face::MONO_BOLD,    Face::SERIF,
+                              Face::SERIF_BOLD,    Face::SERIF_ITALIC};
 
 // Decodes UTF-8; a broken sequence yields U+FFFD and moves on by one byte.
 std::vector<char32_t> Decode(std::string_view s) {
@@ -63,7 +61,7 @@ struct Placed {
 
 }  // namespace
 
-struct Typesetter::Impl {
+struct CTypesetter::Impl {
   std::string dir;
   FT_Library lib = nullptr;
   std::map<Face, FT_Face> faces;
@@ -113,41 +111,41 @@ struct Typesetter::Impl {
   }
 };
 
-Typesetter::Typesetter(std::string fontDir) : impl_(std::make_unique<Impl>()) {
-  impl_->dir = fontDir.empty() ? std::string(kStandardFontDir) : std::move(fontDir);
-  if (FT_Init_FreeType(&impl_->lib) != 0) {
-    impl_->lib = nullptr;
-    impl_->error = "FreeType could not be started";
+CTypesetter::CTypesetter(std::string fontDir) : impl(std::make_unique<Impl>()) {
+  impl->dir = fontDir.empty() ? std::string(STANDARD_FONT_DIR) : std::move(fontDir);
+  if (FT_Init_FreeType(&impl->lib) != 0) {
+    impl->lib = nullptr;
+    impl->error = "FreeType could not be started";
   }
 }
 
-Typesetter::~Typesetter() {
-  for (auto& [f, face] : impl_->faces)
+CTypesetter::~CTypesetter() {
+  for (auto& [f, face] : impl->faces)
     if (face) FT_Done_Face(face);
-  if (impl_->lib) FT_Done_FreeType(impl_->lib);
+  if (impl->lib) FT_Done_FreeType(impl->lib);
 }
 
-bool Typesetter::Ready(std::string* message) const {
-  if (!impl_->lib) {
-    if (message) *message = impl_->error;
+bool CTypesetter::Ready(std::string* message) const {
+  if (!impl->lib) {
+    if (message) *message = impl->error;
     return false;
   }
-  for (Face f : kAllFaces)
-    if (!impl_->Get(f)) {
-      if (message) *message = "cannot open " + impl_->dir + "/" + FileOf(f);
+  for (Face f : ALL_FACES)
+    if (!impl->Get(f)) {
+      if (message) *message = "cannot open " + impl->dir + "/" + FileOf(f);
       return false;
     }
   return true;
 }
 
-float Typesetter::Width(const TextStyle& style, std::string_view utf8) {
+float CTypesetter::Width(const TextStyle& style, std::string_view utf8) {
   FT_Pos w = 0;
-  impl_->Layout(style, utf8, &w);
+  impl->Layout(style, utf8, &w);
   return static_cast<float>(w) / 64.0f;
 }
 
-float Typesetter::CapHeight(const TextStyle& style) {
-  FT_Face face = impl_->Get(style.face);
+float CTypesetter::CapHeight(const TextStyle& style) {
+  FT_Face face = impl->Get(style.face);
   if (!face) return style.size * 0.73f;
   FT_Set_Char_Size(face, 0, static_cast<FT_F26Dot6>(std::lround(style.size * 64)), 72, 72);
   FT_Set_Transform(face, nullptr, nullptr);
@@ -155,15 +153,15 @@ float Typesetter::CapHeight(const TextStyle& style) {
   return static_cast<float>(face->glyph->metrics.horiBearingY) / 64.0f;
 }
 
-Mask Typesetter::Render(const TextStyle& style, std::string_view utf8, float x, float y,
+CMask CTypesetter::Render(const TextStyle& style, std::string_view utf8, float x, float y,
                         Align align) {
   FT_Pos width = 0;
-  const auto placed = impl_->Layout(style, utf8, &width);
-  FT_Face face = impl_->Get(style.face);
-  if (!face || placed.empty()) return Mask();
+  const auto placed = impl->Layout(style, utf8, &width);
+  FT_Face face = impl->Get(style.face);
+  if (!face || placed.empty()) return CMask();
   float left = x;
-  if (align == Align::Center) left = x - static_cast<float>(width) / 128.0f;
-  if (align == Align::Right) left = x - static_cast<float>(width) / 64.0f;
+  if (align == Align::CENTER) left = x - static_cast<float>(width) / 128.0f;
+  if (align == Align::RIGHT) left = x - static_cast<float>(width) / 64.0f;
   if (Impl::WholePixels(style)) left = std::round(left);
   const float baseline = std::round(y);
 
@@ -193,13 +191,13 @@ Mask Typesetter::Render(const TextStyle& style, std::string_view utf8, float x, 
     bitmaps.push_back(std::move(b));
   }
   FT_Set_Transform(face, nullptr, nullptr);
-  if (bitmaps.empty()) return Mask();
+  if (bitmaps.empty()) return CMask();
   int x0 = bitmaps[0].x, y0 = bitmaps[0].y, x1 = x0, y1 = y0;
   for (const Bitmap& b : bitmaps) {
     x0 = std::min(x0, b.x); y0 = std::min(y0, b.y);
     x1 = std::max(x1, b.x + b.w); y1 = std::max(y1, b.y + b.h);
   }
-  Mask m(x0, y0, x1 - x0, y1 - y0);
+  CMask m(x0, y0, x1 - x0, y1 - y0);
   for (const Bitmap& b : bitmaps)
     for (int r = 0; r < b.h; ++r)
       for (int c = 0; c < b.w; ++c) {
@@ -209,9 +207,7 @@ Mask Typesetter::Render(const TextStyle& style, std::string_view utf8, float x, 
   return m;
 }
 
-void Typesetter::Draw(Canvas& c, const TextStyle& style, std::string_view utf8, float x, float y,
+void CTypesetter::Draw(CCanvas& c, const TextStyle& style, std::string_view utf8, float x, float y,
                       const Paint& paint, Align align) {
   c.Fill(Render(style, utf8, x, y, align), paint);
 }
-
-}  // namespace vetra::art

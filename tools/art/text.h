@@ -7,42 +7,40 @@
 #include <string>
 #include <string_view>
 
-#include "canvas.h"
-
-namespace vetra::art {
+#include "art/canvas.h"
 
 enum class Face {
-  Sans,
-  SansBold,
-  SansOblique,
-  SansBoldOblique,
-  Condensed,
-  CondensedBold,
-  Mono,
-  MonoBold,
-  Serif,
-  SerifBold,
-  SerifItalic,
+  SANS,
+  SANS_BOLD,
+  SANS_OBLIQUE,
+  SANS_BOLD_OBLIQUE,
+  CONDENSED,
+  CONDENSED_BOLD,
+  MONO,
+  MONO_BOLD,
+  SERIF,
+  SERIF_BOLD,
+  SERIF_ITALIC,
 };
 
 struct TextStyle {
-  Face face = Face::Sans;
+  Face face = Face::SANS;
   float size = 12;      // pixel height of the em
   float tracking = 0;   // extra pixels after each character
 };
 
-enum class Align { Left, Center, Right };
+enum class Align { LEFT, CENTER, RIGHT };
 
 // Where Debian installs the DejaVu fonts.
-inline constexpr const char* kStandardFontDir = "/usr/share/fonts/truetype/dejavu";
+inline constexpr const char* STANDARD_FONT_DIR = "/usr/share/fonts/truetype/dejavu";
 
-class Typesetter {
+class CTypesetter {
  public:
   // Opens FreeType; fonts are read from fontDir (the standard folder when empty).
-  explicit Typesetter(std::string fontDir = "");
-  ~Typesetter();
-  Typesetter(const Typesetter&) = delete;
-  Typesetter& operator=(const Typesetter&) = delete;
+  explicit CTypesetter(std::string fontDir = "");
+  ~CTypesetter();
+  CTypesetter(const CTypesetter&) = delete;
+  CTypesetter& operator=(const CTypesetter&) = delete;
 
   // Whether every face the generator uses can be opened; the message tells which not.
   bool Ready(std::string* message) const;
@@ -54,20 +52,18 @@ class Typesetter {
 
   // The text's coverage with its baseline at y and its left edge, centre or right
   // edge (as align says) at x.
-  Mask Render(const TextStyle& style, std::string_view utf8, float x, float y,
-              Align align = Align::Left);
+  CMask Render(const TextStyle& style, std::string_view utf8, float x, float y,
+              Align align = Align::LEFT);
 
   // Renders and fills in one step.
-  void Draw(Canvas& c, const TextStyle& style, std::string_view utf8, float x, float y,
-            const Paint& paint, Align align = Align::Left);
-  void Draw(Canvas& c, const TextStyle& style, std::string_view utf8, float x, float y,
-            Rgb color, Align align = Align::Left) {
+  void Draw(CCanvas& c, const TextStyle& style, std::string_view utf8, float x, float y,
+            const Paint& paint, Align align = Align::LEFT);
+  void Draw(CCanvas& c, const TextStyle& style, std::string_view utf8, float x, float y,
+            RgbF color, Align align = Align::LEFT) {
     Draw(c, style, utf8, x, y, Solid(color), align);
   }
 
  private:
   struct Impl;
-  std::unique_ptr<Impl> impl_;
+  std::unique_ptr<Impl> impl;
 };
-
-}  // namespace vetra::art

@@ -75,6 +75,21 @@ class CBuild {
   int Run();
 
  private:
+  // Reads the manifest and opens the build folder and its record; false
+  // after reporting why not.
+  bool Prepare();
+  // Makes one manifest entry's resource (pages come later, in CompilePages).
+  void MakeResource(const ManifestEntry& e);
+  void MakeFont(const ManifestEntry& e);
+  // A picture, a tune or an exit screen, through its converter.
+  void MakeConverted(const ManifestEntry& e);
+  // A module or a file, taken byte for byte.
+  void MakeCopy(const ManifestEntry& e);
+  // (resource name, file) for every resource of the pack, in manifest order.
+  std::vector<std::pair<std::string, fs::path>> PackEntries() const;
+  void MakePack(const std::vector<std::pair<std::string, fs::path>>& entries, const fs::path& pack);
+  // The made pack as the reader reads it; false after reporting problems.
+  bool CheckPack(const fs::path& pack);
   // Makes `outputs` with `make` unless the record says `key` made them.
   void Step(const ManifestEntry& e, const std::string& key, const std::vector<fs::path>& outputs,
             const std::function<void()>& make);
@@ -224,75 +239,132 @@ bool CBuild::CompilePages() {
   return ok;
 }
 
-int CBuild::Run() {
+bool CBuild::Prepare() {
   std::vector<Diagnostic> errors;
   ReadManifest(options.magazine, manifest, errors, manifestFile);
   if (!errors.empty()) {
     for (const Diagnostic& d : errors) err << FormatDiagnostic(manifestFile.string(), d) << '\n';
-    return 1;
+    return false;
   }
   work = options.out / BUILD_FOLDER;
   std::error_code ec;
   fs::create_directories(work, ec);
   if (ec) {
     err << work.string() << ": cannot be made: " << ec.message() << '\n';
-    return 1;
+    return false;
   }
   LoadRecord();
   log << "building " << manifestFile.string() << " into " << (options.out / manifest.pack).string() << '\n';
+  return true;
+}
 
-  try {
-    for (const ManifestEntry& e : manifest.entries) {
-      switch (e.kind) {
-        case ManifestEntry::FONT: {
-          fs::path source = FindFontFile(manifest.folder, e.source);
-          if (source.empty()) {
-            throw std::runtime_error(Where(e) + ": the font " + e.source +
-                                     " is neither in the magazine's folder nor among the system's fonts");
-          }
-          std::string key = CHash()
-                                .Add(ToolHash())
-                                .Add("font")
-                                .Add(CodePageName(manifest.codePage))
-                                .Add(OptionsText(e))
-                                .AddFile(source)
-                                .Hex();
-          fs::path tdf = work / (e.name + ".tdf");
-          fs::path tds = work / (e.name + ".tds");
-          Step(e, key, {tdf, tds}, [&] {
-            if (!tools.font) throw std::runtime_error("this vetra-mag has no font converter");
-            tools.font(e, source, tdf, manifest.codePage);
-          });
-          break;
-        }
-        case ManifestEntry::PICTURE:
-        case ManifestEntry::TUNE:
-        case ManifestEntry::SCREEN: {
-          fs::path source = Source(e);
-          std::string key =
-              CHash().Add(ToolHash()).Add(KindName(e.kind)).Add(OptionsText(e)).AddFile(source).Hex();
-          const auto& tool = e.kind == ManifestEntry::PICTURE ? tools.picture
-                             : e.kind == ManifestEntry::TUNE  ? tools.tune
-                                                              : tools.screen;
-          Step(e, key, {work / e.name}, [&] {
-            if (!tool) throw std::runtime_error(std::string("this vetra-mag has no ") + KindName(e.kind) + " converter");
-            tool(e, source, work / e.name);
-          });
-          break;
-        }
-        case ManifestEntry::MODULE:
-        case ManifestEntry::FILE: {
-          fs::path source = Source(e);
-          std::string key = CHash().Add(ToolHash()).Add("copy").AddFile(source).Hex();
-          Step(e, key, {work / e.name}, [&] {
-            WriteFileBytes(work / e.name, ReadFileBytes(source));
-          });
-          break;
-        }
-        case ManifestEntry::PAGE:
-          break;  // once the fonts and pictures are there
-      }
+void CBuild::MakeFont(const ManifestEntry& e) {
+  fs::path source = FindFontFile(manifest.folder, e.source);
+  if (source.empty()) {
+    throw std::runtime_error(Where(e) + ": the font " + e.source +
+                             " is neither in the magazine's folder nor among the system's fonts");
+  }
+  std::string key = CHash()
+                        .Add(ToolHash())
+                        .Add("font")
+                        .Add(CodePageName(manifest.codePage))
+                        .Add(OptionsText(e))
+                        .AddFile(source)
+                        .Hex();
+  fs::path tdf = work / (e.name + ".tdf");
+  fs::path tds = work / (e.name + ".tds");
+  Step(e, key, {tdf, tds}, [&] {
+    if (!tools.font) throw std::runtime_error("this vetra-mag has no font converter");
+    tools.font(e, source, tdf, manifest.codePage);
+  });
+}
+
+void CBuild::MakeConverted(const ManifestEntry& e) {
+  fs::path source = Source(e);
+  std::string key = CHash().Add(ToolHash()).Add(KindName(e.kind)).Add(OptionsText(e)).AddFile(source).Hex();
+  const auto& tool = e.kind == ManifestEntry::PICTURE ? tools.picture
+                     : e.kind == ManifestEntry::TUNE  ? tools.tune
+                                                      : tools.screen;
+  Step(e, key, {work / e.name}, [&] {
+    if (!tool) throw std::runtime_error(std::string("this vetra-mag has no ") + KindName(e.kind) + " converter");
+    tool(e, source, work / e.name);
+  });
+}
+
+void CBuild::MakeCopy(const ManifestEntry& e) {
+  fs::path source = Source(e);
+  std::string key = CHash().Add(ToolHash()).Add("copy").AddFile(source).Hex();
+  Step(e, key, {work / e.name}, [&] { WriteFileBytes(work / e.name, ReadFileBytes(source)); });
+}
+
+void CBuild::MakeResource(const ManifestEntry& e) {
+  switch (e.kind) {
+    case ManifestEntry::FONT:
+      MakeFont(e);
+      break;
+    case ManifestEntry::PICTURE:
+    case ManifestEntry::TUNE:
+    case ManifestEntry::SCREEN:
+      MakeConverted(e);
+      break;
+    case ManifestEntry::MODULE:
+    case ManifestEntry::FILE:
+      MakeCopy(e);
+      break;
+    case ManifestEntry::PAGE:
+      break;  // once the fonts and pictures are there
+  }
+}
+
+std::vector<std::pair<std::string, fs::path>> CBuild::PackEntries() const {
+  std::vector<std::pair<std::string, fs::path>> entries;
+  for (const ManifestEntry& e : manifest.entries) {
+    if (e.kind == ManifestEntry::FONT) {
+      entries.emplace_back(e.name + ".tdf", work / (e.name + ".tdf"));
+      entries.emplace_back(e.name + ".tds", work / (e.name + ".tds"));
+    } else {
+      entries.emplace_back(e.name, work / e.name);
     }
+  }
+  return entries;
+}
+
+void CBuild::MakePack(const std::vector<std::pair<std::string, fs::path>>& entries, const fs::path& pack) {
+  CHash key;
+  key.Add(ToolHash());
+  for (const auto& [name, file] : entries) key.Add(name).AddFile(file);
+  std::string id = manifest.pack;
+  std::error_code ec;
+  if (options.force || !fs::is_regular_file(pack, ec) || record[id] != key.Hex()) {
+    if (!tools.pack) throw std::runtime_error("this vetra-mag has no pack writer");
+    record.erase(id);
+    tools.pack(entries, pack);
+    record[id] = key.Hex();
+    SaveRecord();
+    log << "  made  " << manifest.pack << "  (" << entries.size() << " resources)\n";
+  }
+}
+
+bool CBuild::CheckPack(const fs::path& pack) {
+  CheckReport report;
+  std::string error;
+  if (!CheckMagazine(pack, report, error)) {
+    err << error << '\n';
+    return false;
+  }
+  for (const CheckFinding& f : report.findings) err << "check: " << FormatFinding(f) << '\n';
+  if (!report.findings.empty()) {
+    err << "check: " << report.findings.size() << " problem(s) in " << pack.string() << '\n';
+    return false;
+  }
+  log << "check: " << report.filesChecked << " page files, " << report.pagesChecked << " pages, no problems\n";
+  return true;
+}
+
+int CBuild::Run() {
+  if (!Prepare()) return 1;
+  try {
+    for (const ManifestEntry& e : manifest.entries) MakeResource(e);
   } catch (const std::exception& x) {
     err << x.what() << '\n';
     return 1;
@@ -305,29 +377,10 @@ int CBuild::Run() {
   }
 
   // The pack, from every resource made.
-  std::vector<std::pair<std::string, fs::path>> entries;
-  for (const ManifestEntry& e : manifest.entries) {
-    if (e.kind == ManifestEntry::FONT) {
-      entries.emplace_back(e.name + ".tdf", work / (e.name + ".tdf"));
-      entries.emplace_back(e.name + ".tds", work / (e.name + ".tds"));
-    } else {
-      entries.emplace_back(e.name, work / e.name);
-    }
-  }
-  fs::path pack = options.out / manifest.pack;
+  const std::vector<std::pair<std::string, fs::path>> entries = PackEntries();
+  const fs::path pack = options.out / manifest.pack;
   try {
-    CHash key;
-    key.Add(ToolHash());
-    for (const auto& [name, file] : entries) key.Add(name).AddFile(file);
-    std::string id = manifest.pack;
-    if (options.force || !fs::is_regular_file(pack, ec) || record[id] != key.Hex()) {
-      if (!tools.pack) throw std::runtime_error("this vetra-mag has no pack writer");
-      record.erase(id);
-      tools.pack(entries, pack);
-      record[id] = key.Hex();
-      SaveRecord();
-      log << "  made  " << manifest.pack << "  (" << entries.size() << " resources)\n";
-    }
+    MakePack(entries, pack);
   } catch (const std::exception& x) {
     err << pack.string() << ": " << x.what() << '\n';
     return 1;
@@ -336,19 +389,7 @@ int CBuild::Run() {
       << " up to date\n";
 
   if (!options.check) return 0;
-  CheckReport report;
-  std::string error;
-  if (!CheckMagazine(pack, report, error)) {
-    err << error << '\n';
-    return 1;
-  }
-  for (const CheckFinding& f : report.findings) err << "check: " << FormatFinding(f) << '\n';
-  if (!report.findings.empty()) {
-    err << "check: " << report.findings.size() << " problem(s) in " << pack.string() << '\n';
-    return 1;
-  }
-  log << "check: " << report.filesChecked << " page files, " << report.pagesChecked << " pages, no problems\n";
-  return 0;
+  return CheckPack(pack) ? 0 : 1;
 }
 
 }  // namespace

@@ -8,7 +8,7 @@
 #include "convert/commands.h"
 #include "lib/file_bytes.h"
 #include "lib/pack_writer.h"
-#include "xm/tune_command.h"
+#include "xm/tune_file.h"
 
 namespace fs = std::filesystem;
 
@@ -37,7 +37,7 @@ void TextOption(const ManifestEntry& e, const char* key, std::string& out) {
 BuildTools DefaultBuildTools() {
   BuildTools tools;
   tools.font = [](const ManifestEntry& e, const fs::path& source, const fs::path& output, CodePage codePage) {
-    vetra::convert::FontCommand command;
+    FontCommand command;
     command.input = source.string();
     command.output = output.string();
     command.codePage = CodePageName(codePage);
@@ -53,33 +53,29 @@ BuildTools DefaultBuildTools() {
     TextOption(e, "background", command.background);
     TextOption(e, "paper", command.paper);
     std::ostringstream report;
-    vetra::convert::RunFontCommand(command, report);
+    RunFontCommand(command, report);
   };
   tools.picture = [](const ManifestEntry& e, const fs::path& source, const fs::path& output) {
-    vetra::convert::ImageCommand command;
+    ImageCommand command;
     command.input = source.string();
     command.output = output.string();
     TextOption(e, "key", command.key);
     TextOption(e, "matte", command.matte);
     command.noDither = Option(e, "nodither") != nullptr;
     std::ostringstream report;
-    vetra::convert::RunImageCommand(command, report);
+    RunImageCommand(command, report);
   };
   tools.screen = [](const ManifestEntry& e, const fs::path& source, const fs::path& output) {
-    vetra::convert::ScreenCommand command;
+    ScreenCommand command;
     command.input = source.string();
     command.output = output.string();
     command.ansi = Option(e, "ansi") != nullptr;
     TextOption(e, "attribute", command.attribute);
     std::ostringstream report;
-    vetra::convert::RunScreenCommand(command, report);
+    RunScreenCommand(command, report);
   };
   tools.tune = [](const ManifestEntry&, const fs::path& source, const fs::path& output) {
-    vetra::xm::TuneOptions options;
-    options.input = source.string();
-    options.output = output.string();
-    std::string error;
-    if (!vetra::xm::CompileTuneFile(options, error)) throw std::runtime_error(error);
+    CompileTuneFile(source, output);
   };
   tools.pack = [](const std::vector<std::pair<std::string, fs::path>>& entries, const fs::path& pack) {
     CPackWriter writer;

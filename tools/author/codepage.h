@@ -9,11 +9,6 @@
 
 #include "convert/code_page.h"
 
-// The code pages and their names are the font converter's.
-using vetra::convert::CodePage;
-using vetra::convert::CodePageName;
-using vetra::convert::ParseCodePage;
-
 // The byte for a code point, or -1 when the code page lacks it.
 int EncodeChar(CodePage page, char32_t cp);
 

@@ -77,6 +77,25 @@ struct SourcePiece {
   int line;
 };
 
+// Inline markup opened and not yet closed: emphasis, code, a link or a style span.
+struct InlineMark {
+  enum Kind { ACCENT, CODE, LINK, BRACE };
+  Kind kind;
+  int font;
+  int line;
+  int link;  // LINK: where its text begins among the characters made
+};
+
+// What ParseInline has open while it reads a block, innermost mark last, and
+// the characters made so far.
+struct InlineState {
+  int baseFont = 1;
+  std::vector<InlineMark> marks;
+  std::vector<InlineChar> out;
+  int linkId = -1;  // the link whose text is being read
+  int Font() const { return marks.empty() ? baseFont : marks.back().font; }
+};
+
 class CPageCompiler {
  public:
   CPageCompiler(const PageOptions& options) : options(options), styles(options.styles) {}
@@ -88,8 +107,23 @@ class CPageCompiler {
     if (reported.insert({line, message}).second) result.errors.push_back({line, std::move(message)});
   }
 
+  // Whether every font's advances are there to measure with; reports which not.
+  bool FontsReady();
+  // One source line outside a code block, or one inside it.
+  void TextLine(std::string_view raw, int line);
+  void CodeLine(std::string_view raw, int line);
   PageBuild& Page();
   void Directive(std::string_view text, int line);
+  // One directive each, with the words after its name (`rest` as written).
+  void TitleDirective(std::string_view rest, int line);
+  void PageDirective(const std::vector<std::string_view>& args, int line);
+  void HeadingDirective(std::string_view name, std::string_view rest, int line);
+  void AlignDirective(const std::vector<std::string_view>& args, int line);
+  void MarginDirective(const std::vector<std::string_view>& args, int line);
+  void TabsDirective(const std::vector<std::string_view>& args, int line);
+  void SpaceDirective(const std::vector<std::string_view>& args, int line);
+  void PictureDirective(const std::vector<std::string_view>& args, int line);
+  void StyleDirective(const std::vector<std::string_view>& args, int line);
   void FlushParagraph();
   void AddLines(std::vector<LayoutLine> lines);
   void Blank();
@@ -99,6 +133,16 @@ class CPageCompiler {
   // Encodes one character for `font`; false after reporting why it cannot be.
   bool Encode(char32_t cp, int font, int line, uint8_t& byte);
   std::vector<InlineChar> ParseInline(const std::vector<SourcePiece>& pieces, int baseFont);
+  // The steps of ParseInline: one character made, one markup character read
+  // (advancing `i` past what it takes with it), or one inside code.
+  void Glyph(InlineState& state, char32_t cp, int line);
+  void Separator(InlineState& state, InlineChar::Kind kind, int line);
+  void MarkupChar(InlineState& state, std::string_view text, size_t& i, char32_t cp, int line);
+  void CodeChar(InlineState& state, std::string_view text, size_t& i, char32_t cp, int line);
+  void ToggleAccent(InlineState& state, int line);
+  void OpenLink(InlineState& state, int line);
+  void CloseLink(InlineState& state, std::string_view text, size_t& i, char32_t cp, int line);
+  void OpenStyle(InlineState& state, std::string_view text, size_t& i, int line);
   int AddLink(std::string_view target, int line);
   void Finish();
 
@@ -123,6 +167,7 @@ class CPageCompiler {
 
   bool titleSet = false;
   int titleLine = 0;
+  int codeLine = 0;  // the @code line of an open code block
 };
 
 PageBuild& CPageCompiler::Page() {
@@ -224,163 +269,177 @@ int CPageCompiler::AddLink(std::string_view target, int line) {
   return int(links.size()) - 1;
 }
 
+void CPageCompiler::Glyph(InlineState& state, char32_t cp, int line) {
+  uint8_t byte;
+  if (cp == 0xA0) cp = ' ';  // a space that never breaks a line
+  if (Encode(cp, state.Font(), line, byte)) {
+    InlineChar c;
+    c.kind = InlineChar::GLYPH;
+    c.byte = byte;
+    c.font = state.Font();
+    c.link = state.linkId;
+    c.line = line;
+    state.out.push_back(c);
+  }
+}
+
+void CPageCompiler::Separator(InlineState& state, InlineChar::Kind kind, int line) {
+  InlineChar c;
+  c.kind = kind;
+  c.font = state.Font();
+  c.link = state.linkId;
+  c.line = line;
+  if (kind == InlineChar::SPACE && options.fonts != nullptr && !options.fonts->Covers(c.font, 0x20)) {
+    Error(line, "font " + std::to_string(c.font) + " has no space glyph");
+  }
+  state.out.push_back(c);
+}
+
+void CPageCompiler::CodeChar(InlineState& state, std::string_view text, size_t& i, char32_t cp, int line) {
+  if (cp == '`') {
+    state.marks.pop_back();
+  } else if (cp == '\\' && i < text.size() && text[i] == '`') {
+    ++i;
+    Glyph(state, '`', line);
+  } else if (cp == ' ') {
+    Separator(state, InlineChar::SPACE, line);
+  } else {
+    Glyph(state, cp, line);
+  }
+}
+
+void CPageCompiler::ToggleAccent(InlineState& state, int line) {
+  std::vector<InlineMark>& marks = state.marks;
+  if (!marks.empty() && marks.back().kind == InlineMark::ACCENT) {
+    marks.pop_back();
+  } else if (std::any_of(marks.begin(), marks.end(),
+                         [](const InlineMark& m) { return m.kind == InlineMark::ACCENT; })) {
+    Error(line, "'*' closes emphasis across a link or a style; close those first");
+  } else {
+    marks.push_back({InlineMark::ACCENT, StyleFont("accent", line), line, -1});
+  }
+}
+
+void CPageCompiler::OpenLink(InlineState& state, int line) {
+  if (state.linkId >= 0) {
+    Error(line, "a link cannot hold another link");
+    return;
+  }
+  state.marks.push_back({InlineMark::LINK, StyleFont("link", line), line, -1});
+  state.linkId = -2;  // its number is known once its target has been read
+  state.marks.back().link = int(state.out.size());
+}
+
+void CPageCompiler::CloseLink(InlineState& state, std::string_view text, size_t& i, char32_t cp, int line) {
+  if (state.marks.empty() || state.marks.back().kind != InlineMark::LINK) {
+    Glyph(state, cp, line);
+    return;
+  }
+  size_t textStart = size_t(state.marks.back().link);
+  state.marks.pop_back();
+  if (i >= text.size() || text[i] != '(') {
+    Error(line, "a link's text must be followed by its target: [text](target)");
+    state.linkId = -1;
+    return;
+  }
+  size_t close = text.find(')', i);
+  if (close == std::string_view::npos) {
+    Error(line, "the link target has no closing ')'");
+    state.linkId = -1;
+    i = text.size();
+    return;
+  }
+  int id = AddLink(text.substr(i + 1, close - i - 1), line);
+  for (size_t k = textStart; k < state.out.size(); ++k) {
+    if (state.out[k].link == -2) state.out[k].link = id;
+  }
+  state.linkId = -1;
+  i = close + 1;
+}
+
+void CPageCompiler::OpenStyle(InlineState& state, std::string_view text, size_t& i, int line) {
+  size_t end = i;
+  while (end < text.size() && text[end] != ' ' && text[end] != '}') ++end;
+  std::string_view name = text.substr(i, end - i);
+  if (name.empty() || end >= text.size() || text[end] != ' ') {
+    Error(line, "a style span is written {style text}");
+    return;
+  }
+  state.marks.push_back({InlineMark::BRACE, StyleFont(name, line), line, -1});
+  i = end + 1;
+}
+
+void CPageCompiler::MarkupChar(InlineState& state, std::string_view text, size_t& i, char32_t cp, int line) {
+  switch (cp) {
+    case '\\':
+      if (i >= text.size()) {
+        Separator(state, InlineChar::BREAK, line);
+      } else {
+        Glyph(state, DecodeUtf8(text, i), line);
+      }
+      break;
+    case '*':
+      ToggleAccent(state, line);
+      break;
+    case '`':
+      state.marks.push_back({InlineMark::CODE, StyleFont("code", line), line, -1});
+      break;
+    case '[':
+      OpenLink(state, line);
+      break;
+    case ']':
+      CloseLink(state, text, i, cp, line);
+      break;
+    case '{':
+      OpenStyle(state, text, i, line);
+      break;
+    case '}':
+      if (!state.marks.empty() && state.marks.back().kind == InlineMark::BRACE) {
+        state.marks.pop_back();
+      } else {
+        Glyph(state, cp, line);
+      }
+      break;
+    case ' ':
+      Separator(state, InlineChar::SPACE, line);
+      break;
+    case '\t':
+      Separator(state, InlineChar::TAB, line);
+      break;
+    default:
+      Glyph(state, cp, line);
+  }
+}
+
 std::vector<InlineChar> CPageCompiler::ParseInline(const std::vector<SourcePiece>& pieces,
                                                    int baseFont) {
-  enum MarkKind { ACCENT, CODE, LINK, BRACE };
-  struct Mark {
-    MarkKind kind;
-    int font;
-    int line;
-    int link;
-  };
-  std::vector<Mark> marks;
-  std::vector<InlineChar> out;
-  int linkId = -1;  // the link whose text is being read
-
-  auto font = [&]() { return marks.empty() ? baseFont : marks.back().font; };
-  auto glyph = [&](char32_t cp, int line) {
-    uint8_t byte;
-    if (cp == 0xA0) cp = ' ';  // a space that never breaks a line
-    if (Encode(cp, font(), line, byte)) {
-      InlineChar c;
-      c.kind = InlineChar::GLYPH;
-      c.byte = byte;
-      c.font = font();
-      c.link = linkId;
-      c.line = line;
-      out.push_back(c);
-    }
-  };
-  auto separator = [&](InlineChar::Kind kind, int line) {
-    InlineChar c;
-    c.kind = kind;
-    c.font = font();
-    c.link = linkId;
-    c.line = line;
-    if (kind == InlineChar::SPACE && options.fonts != nullptr && !options.fonts->Covers(c.font, 0x20)) {
-      Error(line, "font " + std::to_string(c.font) + " has no space glyph");
-    }
-    out.push_back(c);
-  };
-
+  InlineState state;
+  state.baseFont = baseFont;
   for (size_t p = 0; p < pieces.size(); ++p) {
     std::string_view text = pieces[p].text;
     int line = pieces[p].line;
-    if (p > 0) separator(InlineChar::SPACE, line);
+    if (p > 0) Separator(state, InlineChar::SPACE, line);
     size_t i = 0;
     while (i < text.size()) {
       char32_t cp = DecodeUtf8(text, i);
-      bool inCode = !marks.empty() && marks.back().kind == CODE;
-      if (inCode) {
-        if (cp == '`') {
-          marks.pop_back();
-        } else if (cp == '\\' && i < text.size() && text[i] == '`') {
-          ++i;
-          glyph('`', line);
-        } else if (cp == ' ') {
-          separator(InlineChar::SPACE, line);
-        } else {
-          glyph(cp, line);
-        }
-        continue;
-      }
-      switch (cp) {
-        case '\\':
-          if (i >= text.size()) {
-            separator(InlineChar::BREAK, line);
-          } else {
-            glyph(DecodeUtf8(text, i), line);
-          }
-          break;
-        case '*':
-          if (!marks.empty() && marks.back().kind == ACCENT) {
-            marks.pop_back();
-          } else if (std::any_of(marks.begin(), marks.end(), [](const Mark& m) { return m.kind == ACCENT; })) {
-            Error(line, "'*' closes emphasis across a link or a style; close those first");
-          } else {
-            marks.push_back({ACCENT, StyleFont("accent", line), line, -1});
-          }
-          break;
-        case '`':
-          marks.push_back({CODE, StyleFont("code", line), line, -1});
-          break;
-        case '[':
-          if (linkId >= 0) {
-            Error(line, "a link cannot hold another link");
-            break;
-          }
-          marks.push_back({LINK, StyleFont("link", line), line, -1});
-          linkId = -2;  // its number is known once its target has been read
-          marks.back().link = int(out.size());
-          break;
-        case ']': {
-          if (marks.empty() || marks.back().kind != LINK) {
-            glyph(cp, line);
-            break;
-          }
-          size_t textStart = size_t(marks.back().link);
-          marks.pop_back();
-          if (i >= text.size() || text[i] != '(') {
-            Error(line, "a link's text must be followed by its target: [text](target)");
-            linkId = -1;
-            break;
-          }
-          size_t close = text.find(')', i);
-          if (close == std::string_view::npos) {
-            Error(line, "the link target has no closing ')'");
-            linkId = -1;
-            i = text.size();
-            break;
-          }
-          int id = AddLink(text.substr(i + 1, close - i - 1), line);
-          for (size_t k = textStart; k < out.size(); ++k) {
-            if (out[k].link == -2) out[k].link = id;
-          }
-          linkId = -1;
-          i = close + 1;
-          break;
-        }
-        case '{': {
-          size_t end = i;
-          while (end < text.size() && text[end] != ' ' && text[end] != '}') ++end;
-          std::string_view name = text.substr(i, end - i);
-          if (name.empty() || end >= text.size() || text[end] != ' ') {
-            Error(line, "a style span is written {style text}");
-            break;
-          }
-          marks.push_back({BRACE, StyleFont(name, line), line, -1});
-          i = end + 1;
-          break;
-        }
-        case '}':
-          if (!marks.empty() && marks.back().kind == BRACE) {
-            marks.pop_back();
-          } else {
-            glyph(cp, line);
-          }
-          break;
-        case ' ':
-          separator(InlineChar::SPACE, line);
-          break;
-        case '\t':
-          separator(InlineChar::TAB, line);
-          break;
-        default:
-          glyph(cp, line);
+      if (!state.marks.empty() && state.marks.back().kind == InlineMark::CODE) {
+        CodeChar(state, text, i, cp, line);
+      } else {
+        MarkupChar(state, text, i, cp, line);
       }
     }
   }
-  for (const Mark& m : marks) {
-    const char* what = m.kind == ACCENT ? "'*' (emphasis) is not closed"
-                       : m.kind == CODE ? "'`' (code) is not closed"
-                       : m.kind == LINK ? "'[' (link) is not closed with ](target)"
-                                        : "'{' (style) is not closed with '}'";
+  for (const InlineMark& m : state.marks) {
+    const char* what = m.kind == InlineMark::ACCENT ? "'*' (emphasis) is not closed"
+                       : m.kind == InlineMark::CODE ? "'`' (code) is not closed"
+                       : m.kind == InlineMark::LINK ? "'[' (link) is not closed with ](target)"
+                                                    : "'{' (style) is not closed with '}'";
     Error(m.line, what);
   }
-  for (InlineChar& c : out) {
+  for (InlineChar& c : state.out) {
     if (c.link == -2) c.link = -1;
   }
-  return out;
+  return state.out;
 }
 
 void CPageCompiler::AddLines(std::vector<LayoutLine> lines) {
@@ -435,6 +494,153 @@ void CPageCompiler::FlushParagraph() {
   marker.clear();
 }
 
+void CPageCompiler::TitleDirective(std::string_view rest, int line) {
+  if (titleSet) Error(line, "the title is already given on line " + std::to_string(titleLine));
+  titleSet = true;
+  titleLine = line;
+  std::string bytes;
+  size_t i = 0;
+  while (i < rest.size()) {
+    char32_t cp = DecodeUtf8(rest, i);
+    uint8_t byte;
+    if (cp == 0xA0) cp = ' ';
+    if (Encode(cp, 1, line, byte)) bytes += char(byte);
+  }
+  if (bytes.size() > size_t(PAGE_TITLE_LENGTH - 1)) {
+    Error(line, "the title is longer than 79 characters");
+    bytes.resize(PAGE_TITLE_LENGTH - 1);
+  }
+  int width = StringWidth(std::span(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()),
+                          *options.fonts, 1);
+  if (width > PAGE_TITLE_WIDTH) {
+    Error(line, "the title is " + std::to_string(width) +
+                    " pixels wide in font 1; the title strip holds 410");
+  }
+  result.file.title = bytes;
+}
+
+void CPageCompiler::PageDirective(const std::vector<std::string_view>& args, int line) {
+  if (args.size() > 1) Error(line, "@page takes at most one name");
+  if (!pages.empty() || !paragraph.empty()) pages.emplace_back();
+  PageBuild& page = Page();
+  page.line = line;
+  if (!args.empty()) page.label = std::string(args[0]);
+  marginLeft = marginRight = 0;
+  center = false;
+  if (pages.size() == size_t(MAX_PAGES) + 1) {
+    Error(line, "this is page 1000; a page file holds at most 999 pages");
+  }
+}
+
+void CPageCompiler::HeadingDirective(std::string_view name, std::string_view rest, int line) {
+  if (rest.empty()) Error(line, "@" + std::string(name) + " needs its text");
+  BlockStyle style = Style();
+  style.center = name == "heading";
+  std::vector<InlineChar> chars = ParseInline({SourcePiece{rest, line}}, StyleFont("heading", line));
+  AddLines(WrapBlock(chars, style, *options.fonts));
+}
+
+void CPageCompiler::AlignDirective(const std::vector<std::string_view>& args, int line) {
+  if (args.size() == 1 && args[0] == "center") center = true;
+  else if (args.size() == 1 && args[0] == "left") center = false;
+  else Error(line, "@align takes left or center");
+}
+
+void CPageCompiler::MarginDirective(const std::vector<std::string_view>& args, int line) {
+  std::optional<int> left = args.size() > 0 ? ParseInt(args[0]) : 0;
+  std::optional<int> right = args.size() > 1 ? ParseInt(args[1]) : 0;
+  if (args.size() > 2 || !left || !right || *left < 0 || *right < 0 ||
+      *left + *right > PAGE_WIDTH - 2 * PAGE_TEXT_LEFT - 40) {
+    Error(line, "@margin takes a left and a right margin in pixels (or none, to reset), "
+                "leaving at least 40 pixels for text");
+  } else {
+    marginLeft = *left;
+    marginRight = *right;
+  }
+}
+
+void CPageCompiler::TabsDirective(const std::vector<std::string_view>& args, int line) {
+  std::vector<int> stops;
+  for (std::string_view a : args) {
+    auto v = ParseInt(a);
+    if (!v || *v <= 0 || (!stops.empty() && *v <= stops.back())) {
+      Error(line, "@tabs takes tab stops in pixels, rising from left to right");
+      stops.clear();
+      break;
+    }
+    stops.push_back(*v);
+  }
+  tabs = stops;
+}
+
+void CPageCompiler::SpaceDirective(const std::vector<std::string_view>& args, int line) {
+  std::optional<int> n = args.empty() ? 1 : ParseInt(args[0]);
+  if (args.size() > 1 || !n || *n < 1 || *n > MAX_LINES) {
+    Error(line, "@space takes a number of empty lines, 1 to 24");
+  } else {
+    PageBuild& page = Page();
+    page.pendingBlank = false;
+    for (int k = 0; k < *n; ++k) {
+      LayoutLine empty;
+      empty.sourceLine = line;
+      page.lines.push_back(empty);
+    }
+  }
+}
+
+void CPageCompiler::PictureDirective(const std::vector<std::string_view>& args, int line) {
+  // @picture NAME X Y [transparent|opaque], or Y written as "line N".
+  size_t at = 3;
+  std::optional<int> x = args.size() > 1 ? ParseInt(args[1]) : std::nullopt;
+  std::optional<int> y;
+  if (args.size() > 3 && args[2] == "line") {
+    auto n = ParseInt(args[3]);
+    if (n && *n >= 1) y = PAGE_TEXT_TOP + PAGE_LINE_HEIGHT * (*n - 1);
+    at = 4;
+  } else if (args.size() > 2) {
+    y = ParseInt(args[2]);
+  }
+  bool transparent = false;
+  bool bad = !x || !y || args.size() > at + 1;
+  if (!bad && args.size() == at + 1) {
+    if (args[at] == "transparent") transparent = true;
+    else if (args[at] != "opaque") bad = true;
+  }
+  if (bad) {
+    Error(line, "@picture takes a name, a column and a row (or 'line N'), then "
+                "'transparent' or 'opaque'");
+    return;
+  }
+  std::string picture(args[0]);
+  if (picture.size() > size_t(NAME_LENGTH)) {
+    Error(line, "the name '" + picture + "' is longer than 12 characters");
+  }
+  int w = 0, h = 0;
+  if (options.pictureSize && options.pictureSize(picture, w, h)) {
+    if (*x < 0 || *y < 0 || *x + w > PAGE_WIDTH || *y + h > PAGE_HEIGHT) {
+      Error(line, "the picture " + picture + " (" + std::to_string(w) + " x " + std::to_string(h) +
+                      ") at " + std::to_string(*x) + ", " + std::to_string(*y) +
+                      " reaches past the page (640 x 320)");
+    }
+  } else if (*x < 0 || *y < 0 || *x >= PAGE_WIDTH || *y >= PAGE_HEIGHT) {
+    Error(line, "the picture's corner " + std::to_string(*x) + ", " + std::to_string(*y) +
+                    " lies outside the page (640 x 320)");
+  }
+  if (std::find(result.pictures.begin(), result.pictures.end(), picture) == result.pictures.end()) {
+    result.pictures.push_back(picture);
+  }
+  Page().pictures.push_back(TdaPicture{picture, *x, *y + PAGE_ROW_OFFSET, transparent ? 1 : 0});
+}
+
+void CPageCompiler::StyleDirective(const std::vector<std::string_view>& args, int line) {
+  auto font = args.size() == 2 ? ParseInt(args[1]) : std::nullopt;
+  if (!font || *font < 1 || *font > FONT_COUNT) {
+    Error(line, "@style takes a name and a font number, 1 to 5");
+  } else {
+    styles[std::string(args[0])] = *font;
+  }
+}
+
 void CPageCompiler::Directive(std::string_view text, int line) {
   size_t space = text.find_first_of(" \t");
   std::string_view name = text.substr(1, space == std::string_view::npos ? text.size() - 1 : space - 1);
@@ -442,134 +648,23 @@ void CPageCompiler::Directive(std::string_view text, int line) {
   std::vector<std::string_view> args = Words(rest);
 
   if (name == "title") {
-    if (titleSet) Error(line, "the title is already given on line " + std::to_string(titleLine));
-    titleSet = true;
-    titleLine = line;
-    std::string bytes;
-    size_t i = 0;
-    while (i < rest.size()) {
-      char32_t cp = DecodeUtf8(rest, i);
-      uint8_t byte;
-      if (cp == 0xA0) cp = ' ';
-      if (Encode(cp, 1, line, byte)) bytes += char(byte);
-    }
-    if (bytes.size() > size_t(PAGE_TITLE_LENGTH - 1)) {
-      Error(line, "the title is longer than 79 characters");
-      bytes.resize(PAGE_TITLE_LENGTH - 1);
-    }
-    int width = StringWidth(std::span(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()),
-                            *options.fonts, 1);
-    if (width > PAGE_TITLE_WIDTH) {
-      Error(line, "the title is " + std::to_string(width) +
-                      " pixels wide in font 1; the title strip holds 410");
-    }
-    result.file.title = bytes;
+    TitleDirective(rest, line);
   } else if (name == "page") {
-    if (args.size() > 1) Error(line, "@page takes at most one name");
-    if (!pages.empty() || !paragraph.empty()) pages.emplace_back();
-    PageBuild& page = Page();
-    page.line = line;
-    if (!args.empty()) page.label = std::string(args[0]);
-    marginLeft = marginRight = 0;
-    center = false;
-    if (pages.size() == size_t(MAX_PAGES) + 1) {
-      Error(line, "this is page 1000; a page file holds at most 999 pages");
-    }
+    PageDirective(args, line);
   } else if (name == "heading" || name == "subhead") {
-    if (rest.empty()) Error(line, "@" + std::string(name) + " needs its text");
-    BlockStyle style = Style();
-    style.center = name == "heading";
-    std::vector<InlineChar> chars = ParseInline({SourcePiece{rest, line}}, StyleFont("heading", line));
-    AddLines(WrapBlock(chars, style, *options.fonts));
+    HeadingDirective(name, rest, line);
   } else if (name == "align") {
-    if (args.size() == 1 && args[0] == "center") center = true;
-    else if (args.size() == 1 && args[0] == "left") center = false;
-    else Error(line, "@align takes left or center");
+    AlignDirective(args, line);
   } else if (name == "margin") {
-    std::optional<int> left = args.size() > 0 ? ParseInt(args[0]) : 0;
-    std::optional<int> right = args.size() > 1 ? ParseInt(args[1]) : 0;
-    if (args.size() > 2 || !left || !right || *left < 0 || *right < 0 ||
-        *left + *right > PAGE_WIDTH - 2 * PAGE_TEXT_LEFT - 40) {
-      Error(line, "@margin takes a left and a right margin in pixels (or none, to reset), "
-                  "leaving at least 40 pixels for text");
-    } else {
-      marginLeft = *left;
-      marginRight = *right;
-    }
+    MarginDirective(args, line);
   } else if (name == "tabs") {
-    std::vector<int> stops;
-    for (std::string_view a : args) {
-      auto v = ParseInt(a);
-      if (!v || *v <= 0 || (!stops.empty() && *v <= stops.back())) {
-        Error(line, "@tabs takes tab stops in pixels, rising from left to right");
-        stops.clear();
-        break;
-      }
-      stops.push_back(*v);
-    }
-    tabs = stops;
+    TabsDirective(args, line);
   } else if (name == "space") {
-    std::optional<int> n = args.empty() ? 1 : ParseInt(args[0]);
-    if (args.size() > 1 || !n || *n < 1 || *n > MAX_LINES) {
-      Error(line, "@space takes a number of empty lines, 1 to 24");
-    } else {
-      PageBuild& page = Page();
-      page.pendingBlank = false;
-      for (int k = 0; k < *n; ++k) {
-        LayoutLine empty;
-        empty.sourceLine = line;
-        page.lines.push_back(empty);
-      }
-    }
+    SpaceDirective(args, line);
   } else if (name == "picture") {
-    // @picture NAME X Y [transparent|opaque], or Y written as "line N".
-    size_t at = 3;
-    std::optional<int> x = args.size() > 1 ? ParseInt(args[1]) : std::nullopt;
-    std::optional<int> y;
-    if (args.size() > 3 && args[2] == "line") {
-      auto n = ParseInt(args[3]);
-      if (n && *n >= 1) y = PAGE_TEXT_TOP + PAGE_LINE_HEIGHT * (*n - 1);
-      at = 4;
-    } else if (args.size() > 2) {
-      y = ParseInt(args[2]);
-    }
-    bool transparent = false;
-    bool bad = !x || !y || args.size() > at + 1;
-    if (!bad && args.size() == at + 1) {
-      if (args[at] == "transparent") transparent = true;
-      else if (args[at] != "opaque") bad = true;
-    }
-    if (bad) {
-      Error(line, "@picture takes a name, a column and a row (or 'line N'), then "
-                  "'transparent' or 'opaque'");
-      return;
-    }
-    std::string picture(args[0]);
-    if (picture.size() > size_t(NAME_LENGTH)) {
-      Error(line, "the name '" + picture + "' is longer than 12 characters");
-    }
-    int w = 0, h = 0;
-    if (options.pictureSize && options.pictureSize(picture, w, h)) {
-      if (*x < 0 || *y < 0 || *x + w > PAGE_WIDTH || *y + h > PAGE_HEIGHT) {
-        Error(line, "the picture " + picture + " (" + std::to_string(w) + " x " + std::to_string(h) +
-                        ") at " + std::to_string(*x) + ", " + std::to_string(*y) +
-                        " reaches past the page (640 x 320)");
-      }
-    } else if (*x < 0 || *y < 0 || *x >= PAGE_WIDTH || *y >= PAGE_HEIGHT) {
-      Error(line, "the picture's corner " + std::to_string(*x) + ", " + std::to_string(*y) +
-                      " lies outside the page (640 x 320)");
-    }
-    if (std::find(result.pictures.begin(), result.pictures.end(), picture) == result.pictures.end()) {
-      result.pictures.push_back(picture);
-    }
-    Page().pictures.push_back(TdaPicture{picture, *x, *y + PAGE_ROW_OFFSET, transparent ? 1 : 0});
+    PictureDirective(args, line);
   } else if (name == "style") {
-    auto font = args.size() == 2 ? ParseInt(args[1]) : std::nullopt;
-    if (!font || *font < 1 || *font > FONT_COUNT) {
-      Error(line, "@style takes a name and a font number, 1 to 5");
-    } else {
-      styles[std::string(args[0])] = *font;
-    }
+    StyleDirective(args, line);
   } else {
     Error(line, "unknown directive @" + std::string(name) +
                     " (directives: title, page, heading, subhead, align, margin, tabs, space, "
@@ -629,17 +724,92 @@ void CPageCompiler::Finish() {
   }
 }
 
-PageResult CPageCompiler::Run(std::string_view source) {
+bool CPageCompiler::FontsReady() {
   if (options.fonts == nullptr) {
     result.errors.push_back({0, "no fonts to measure the text with"});
-    return result;
+    return false;
   }
   for (int f = 1; f <= FONT_COUNT; ++f) {
     if (!options.fonts->Loaded(f)) {
       result.errors.push_back({0, "the advances of font " + std::to_string(f) + " are missing"});
-      return result;
+      return false;
     }
   }
+  return true;
+}
+
+void CPageCompiler::CodeLine(std::string_view raw, int line) {
+  // A code line as it stands: every space kept, tabs to steps of four.
+  const int font = StyleFont("code", line);
+  LayoutLine out;
+  out.sourceLine = line;
+  out.startX = PAGE_TEXT_LEFT + marginLeft;
+  size_t i = 0;
+  int column = 0;
+  while (i < raw.size()) {
+    char32_t cp = DecodeUtf8(raw, i);
+    int repeat = 1;
+    if (cp == '\t') {
+      cp = ' ';
+      repeat = 4 - column % 4;
+    }
+    uint8_t byte;
+    if (!Encode(cp == 0xA0 ? ' ' : cp, font, line, byte)) continue;
+    for (int k = 0; k < repeat; ++k, ++column) {
+      out.items.push_back(LayoutItem{LayoutItem::GLYPH, byte, font, -1, 0});
+    }
+  }
+  AddLines({out});
+}
+
+void CPageCompiler::TextLine(std::string_view raw, int line) {
+  if (!raw.empty() && raw[0] == '%') return;
+  std::string_view text = Trim(raw);
+  if (text.empty()) {
+    FlushParagraph();
+    Blank();
+    return;
+  }
+  if (raw[0] == '@') {
+    FlushParagraph();
+    if (Trim(raw) == "@code") {
+      codeLine = line;
+    } else if (Trim(raw) == "@end") {
+      Error(line, "@end without @code");
+    } else {
+      Directive(text, line);
+    }
+    return;
+  }
+  // A line with a tab is a row of its own, such as a key and its meaning:
+  // it is not joined to the lines around it.
+  if (raw.find('\t') != std::string_view::npos) {
+    FlushParagraph();
+    std::string_view row = raw;
+    while (!row.empty() && row.front() == ' ') row.remove_prefix(1);
+    while (!row.empty() && (row.back() == ' ' || row.back() == '\t')) row.remove_suffix(1);
+    paragraph.push_back(SourcePiece{row, line});
+    FlushParagraph();
+    return;
+  }
+  // A list item: "- ", "· " or "12. " opens a paragraph of its own.
+  size_t space = text.find(' ');
+  if (space != std::string_view::npos && raw[0] != ' ' && raw[0] != '\t') {
+    std::string_view head = text.substr(0, space);
+    bool numbered = head.size() >= 2 && head.back() == '.' &&
+                    std::all_of(head.begin(), head.end() - 1, [](char c) { return c >= '0' && c <= '9'; });
+    if (head == "-" || head == "\xC2\xB7" || numbered) {
+      FlushParagraph();
+      marker = std::string(head);
+      markerLine = line;
+      text = Trim(text.substr(space));
+    }
+  }
+  paragraph.push_back(SourcePiece{text, line});
+}
+
+PageResult CPageCompiler::Run(std::string_view source) {
+  if (!FontsReady()) return result;
   std::vector<std::string_view> lines;
   size_t start = 0;
   while (start <= source.size()) {
@@ -650,84 +820,17 @@ PageResult CPageCompiler::Run(std::string_view source) {
   }
   if (!lines.empty() && lines.back().empty()) lines.pop_back();
 
-  int codeLine = 0;  // the @code line of an open code block
   for (size_t n = 0; n < lines.size(); ++n) {
     const int line = int(n) + 1;
     std::string_view raw = lines[n];
     if (!raw.empty() && raw.back() == '\r') raw.remove_suffix(1);
-
-    if (codeLine != 0) {
-      if (Trim(raw) == "@end") {
-        codeLine = 0;
-        continue;
-      }
-      // A code line as it stands: every space kept, tabs to steps of four.
-      const int font = StyleFont("code", line);
-      LayoutLine out;
-      out.sourceLine = line;
-      out.startX = PAGE_TEXT_LEFT + marginLeft;
-      size_t i = 0;
-      int column = 0;
-      while (i < raw.size()) {
-        char32_t cp = DecodeUtf8(raw, i);
-        int repeat = 1;
-        if (cp == '\t') {
-          cp = ' ';
-          repeat = 4 - column % 4;
-        }
-        uint8_t byte;
-        if (!Encode(cp == 0xA0 ? ' ' : cp, font, line, byte)) continue;
-        for (int k = 0; k < repeat; ++k, ++column) {
-          out.items.push_back(LayoutItem{LayoutItem::GLYPH, byte, font, -1, 0});
-        }
-      }
-      AddLines({out});
-      continue;
+    if (codeLine == 0) {
+      TextLine(raw, line);
+    } else if (Trim(raw) == "@end") {
+      codeLine = 0;
+    } else {
+      CodeLine(raw, line);
     }
-
-    if (!raw.empty() && raw[0] == '%') continue;
-    std::string_view text = Trim(raw);
-    if (text.empty()) {
-      FlushParagraph();
-      Blank();
-      continue;
-    }
-    if (raw[0] == '@') {
-      FlushParagraph();
-      if (Trim(raw) == "@code") {
-        codeLine = line;
-      } else if (Trim(raw) == "@end") {
-        Error(line, "@end without @code");
-      } else {
-        Directive(text, line);
-      }
-      continue;
-    }
-    // A line with a tab is a row of its own, such as a key and its meaning:
-    // it is not joined to the lines around it.
-    if (raw.find('\t') != std::string_view::npos) {
-      FlushParagraph();
-      std::string_view row = raw;
-      while (!row.empty() && row.front() == ' ') row.remove_prefix(1);
-      while (!row.empty() && (row.back() == ' ' || row.back() == '\t')) row.remove_suffix(1);
-      paragraph.push_back(SourcePiece{row, line});
-      FlushParagraph();
-      continue;
-    }
-    // A list item: "- ", "· " or "12. " opens a paragraph of its own.
-    size_t space = text.find(' ');
-    if (space != std::string_view::npos && raw[0] != ' ' && raw[0] != '\t') {
-      std::string_view head = text.substr(0, space);
-      bool numbered = head.size() >= 2 && head.back() == '.' &&
-                      std::all_of(head.begin(), head.end() - 1, [](char c) { return c >= '0' && c <= '9'; });
-      if (head == "-" || head == "\xC2\xB7" || numbered) {
-        FlushParagraph();
-        marker = std::string(head);
-        markerLine = line;
-        text = Trim(text.substr(space));
-      }
-    }
-    paragraph.push_back(SourcePiece{text, line});
   }
   FlushParagraph();
   if (codeLine != 0) Error(codeLine, "@code is not closed with @end");

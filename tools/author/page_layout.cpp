@@ -36,113 +36,140 @@ std::vector<Token> Tokenise(const std::vector<InlineChar>& chars) {
   return tokens;
 }
 
-}  // namespace
+// Wraps one block: words are placed on the line being built until one no
+// longer fits, then the line is finished and the next begins at the hang.
+class CLineWrapper {
+ public:
+  CLineWrapper(const BlockStyle& style, const CFontSet& fonts)
+      : style(style), fonts(fonts), width(style.areaRight - style.areaLeft), hang(style.hang) {}
 
-std::vector<LayoutLine> WrapBlock(const std::vector<InlineChar>& chars, const BlockStyle& style,
-                                  const CFontSet& fonts) {
-  std::vector<LayoutLine> lines;
-  const int width = style.areaRight - style.areaLeft;
+  std::vector<LayoutLine> Wrap(const std::vector<InlineChar>& chars);
 
-  // The line being built, in positions relative to the area's left edge.
+ private:
+  // The first tab stop past `from`; past the last stop, steps of 48 pixels.
+  int NextTab(int from) const;
+  // Ends the line being built (an empty one too when `evenEmpty`).
+  void FinishLine(bool evenEmpty);
+  void PlaceWord(const Token& token);
+
+  // An item of the line being built, in positions relative to the area's left edge.
   struct Pending {
     LayoutItem item;
     int at;  // FILL target, relative
   };
+
+  const BlockStyle& style;
+  const CFontSet& fonts;
+  const int width;
+  std::vector<LayoutLine> lines;
   std::vector<Pending> items;
-  int start = 0;       // where the line's first item stands
-  int x = 0;           // the pen
+  int start = 0;  // where the line's first item stands
+  int x = 0;      // the pen
   int sourceLine = 0;
   bool hasWord = false;
-  int hang = style.hang;
+  int hang;
   int pendingTab = -1;  // where the next word goes after tabs, -1 when none
   const InlineChar* pendingSpace = nullptr;
+};
 
-  auto nextTab = [&](int from) {
-    for (int stop : style.tabs) {
-      if (stop > from) return stop;
-    }
-    constexpr int DEFAULT_STEP = 48;
-    int base = style.tabs.empty() ? 0 : style.tabs.back();
-    return base + ((from - base) / DEFAULT_STEP + 1) * DEFAULT_STEP;
+int CLineWrapper::NextTab(int from) const {
+  for (int stop : style.tabs) {
+    if (stop > from) return stop;
+  }
+  constexpr int DEFAULT_STEP = 48;
+  int base = style.tabs.empty() ? 0 : style.tabs.back();
+  return base + ((from - base) / DEFAULT_STEP + 1) * DEFAULT_STEP;
+}
+
+void CLineWrapper::FinishLine(bool evenEmpty) {
+  if (items.empty() && !evenEmpty) return;
+  LayoutLine line;
+  line.sourceLine = sourceLine;
+  int shift = 0;
+  if (style.center) shift = std::max(0, (width - (x - start)) / 2) - start;
+  line.startX = style.areaLeft + start + shift;
+  for (Pending& p : items) {
+    if (p.item.kind == LayoutItem::FILL) p.item.fillTo = style.areaLeft + p.at + shift;
+    line.items.push_back(p.item);
+  }
+  lines.push_back(std::move(line));
+  items.clear();
+  start = x = hang;
+  hasWord = false;
+  pendingTab = -1;
+  pendingSpace = nullptr;
+}
+
+void CLineWrapper::PlaceWord(const Token& token) {
+  int w = 0;
+  int lastAdvance = 0;
+  for (const InlineChar& g : token.glyphs) {
+    lastAdvance = Advance(fonts, g.font, g.byte);
+    w += lastAdvance;
+  }
+  auto placeAt = [&](int at) {
+    return at + w <= width && style.areaLeft + at + w - lastAdvance + GLYPH_WIDTH <= PAGE_WIDTH;
   };
+  int at = x;
+  if (pendingTab >= 0) {
+    at = pendingTab;
+  } else if (pendingSpace != nullptr && hasWord) {
+    at = x + Advance(fonts, pendingSpace->font, 0x20);
+  }
+  if (!placeAt(at) && hasWord) {
+    FinishLine(false);
+    sourceLine = 0;
+    at = x;
+  } else if (pendingTab >= 0) {
+    if (items.empty()) start = at;
+    else items.push_back(Pending{LayoutItem{LayoutItem::FILL, 0x20, 1, -1, 0}, at});
+    if (hasWord) hang = std::max(hang, at);
+  } else if (pendingSpace != nullptr && hasWord) {
+    items.push_back(Pending{
+        LayoutItem{LayoutItem::GLYPH, 0x20, pendingSpace->font, pendingSpace->link, 0}, 0});
+  }
+  if (items.empty()) start = at;
+  if (sourceLine == 0) sourceLine = token.glyphs.front().line;
+  for (const InlineChar& g : token.glyphs) {
+    items.push_back(Pending{LayoutItem{LayoutItem::GLYPH, g.byte, g.font, g.link, 0}, 0});
+  }
+  x = at + w;
+  hasWord = true;
+  pendingTab = -1;
+  pendingSpace = nullptr;
+}
 
-  auto finish = [&](bool evenEmpty) {
-    if (items.empty() && !evenEmpty) return;
-    LayoutLine line;
-    line.sourceLine = sourceLine;
-    int shift = 0;
-    if (style.center) shift = std::max(0, (width - (x - start)) / 2) - start;
-    line.startX = style.areaLeft + start + shift;
-    for (Pending& p : items) {
-      if (p.item.kind == LayoutItem::FILL) p.item.fillTo = style.areaLeft + p.at + shift;
-      line.items.push_back(p.item);
-    }
-    lines.push_back(std::move(line));
-    items.clear();
-    start = x = hang;
-    hasWord = false;
-    pendingTab = -1;
-    pendingSpace = nullptr;
-  };
-
-  for (const Token& token : Tokenise(chars)) {
+std::vector<LayoutLine> CLineWrapper::Wrap(const std::vector<InlineChar>& chars) {
+  const std::vector<Token> tokens = Tokenise(chars);
+  for (const Token& token : tokens) {
     switch (token.kind) {
       case InlineChar::SPACE:
         if (hasWord) pendingSpace = &token.separator;
         break;
       case InlineChar::TAB:
         if (sourceLine == 0) sourceLine = token.separator.line;
-        pendingTab = nextTab(pendingTab >= 0 ? pendingTab : x);
+        pendingTab = NextTab(pendingTab >= 0 ? pendingTab : x);
         pendingSpace = nullptr;
         break;
       case InlineChar::BREAK:
         if (sourceLine == 0) sourceLine = token.separator.line;
-        finish(true);
+        FinishLine(true);
         sourceLine = 0;
         break;
-      case InlineChar::GLYPH: {
-        int w = 0;
-        int lastAdvance = 0;
-        for (const InlineChar& g : token.glyphs) {
-          lastAdvance = Advance(fonts, g.font, g.byte);
-          w += lastAdvance;
-        }
-        auto placeAt = [&](int at) {
-          return at + w <= width && style.areaLeft + at + w - lastAdvance + GLYPH_WIDTH <= PAGE_WIDTH;
-        };
-        int at = x;
-        if (pendingTab >= 0) {
-          at = pendingTab;
-        } else if (pendingSpace != nullptr && hasWord) {
-          at = x + Advance(fonts, pendingSpace->font, 0x20);
-        }
-        if (!placeAt(at) && hasWord) {
-          finish(false);
-          sourceLine = 0;
-          at = x;
-        } else if (pendingTab >= 0) {
-          if (items.empty()) start = at;
-          else items.push_back(Pending{LayoutItem{LayoutItem::FILL, 0x20, 1, -1, 0}, at});
-          if (hasWord) hang = std::max(hang, at);
-        } else if (pendingSpace != nullptr && hasWord) {
-          items.push_back(Pending{
-              LayoutItem{LayoutItem::GLYPH, 0x20, pendingSpace->font, pendingSpace->link, 0}, 0});
-        }
-        if (items.empty()) start = at;
-        if (sourceLine == 0) sourceLine = token.glyphs.front().line;
-        for (const InlineChar& g : token.glyphs) {
-          items.push_back(Pending{LayoutItem{LayoutItem::GLYPH, g.byte, g.font, g.link, 0}, 0});
-        }
-        x = at + w;
-        hasWord = true;
-        pendingTab = -1;
-        pendingSpace = nullptr;
+      case InlineChar::GLYPH:
+        PlaceWord(token);
         break;
-      }
     }
   }
-  finish(false);
-  return lines;
+  FinishLine(false);
+  return std::move(lines);
+}
+
+}  // namespace
+
+std::vector<LayoutLine> WrapBlock(const std::vector<InlineChar>& chars, const BlockStyle& style,
+                                  const CFontSet& fonts) {
+  return CLineWrapper(style, fonts).Wrap(chars);
 }
 
 std::vector<int> SpaceFill(const CFontSet& fonts, int from, int to) {

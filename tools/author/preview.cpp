@@ -42,7 +42,7 @@ void Put(std::vector<uint16_t>& screen, const Image16& image, int x, int y, bool
 }
 
 void WriteScreen(const std::vector<uint16_t>& screen, const fs::path& file) {
-  vetra::convert::RgbaImage png;
+  RgbaImage png;
   png.width = SCREEN_WIDTH;
   png.height = SCREEN_HEIGHT;
   png.rgba.resize(size_t(SCREEN_WIDTH) * SCREEN_HEIGHT * 4);
@@ -53,7 +53,7 @@ void WriteScreen(const std::vector<uint16_t>& screen, const fs::path& file) {
     png.rgba[4 * i + 2] = uint8_t((v & 31) * 255 / 31);
     png.rgba[4 * i + 3] = 255;
   }
-  vetra::convert::WritePng(file.string(), png);
+  WritePng(file.string(), png);
 }
 
 }  // namespace

@@ -10,8 +10,6 @@
 #include "convert/text_lines.h"
 #include "convert/utf8.h"
 
-namespace vetra::convert {
-
 namespace {
 
 std::vector<std::string_view> Words(std::string_view line) {
@@ -87,7 +85,7 @@ FontShapes ParseGlyphSheet(std::string_view text, const std::string& name, CodeP
         ch = ParseNumber(std::string("0x") + std::string(w.substr(2)));
       } else {
         size_t at = 0;
-        ch = DecodeUtf8(w, at);
+        ch = DecodeUtf8Strict(w, at);
         if (at != w.size()) ch = -1;
       }
       if (ch < 0) throw SourceError(name, lineNumber, 0, "'" + std::string(w) + "' is not one character");
@@ -142,5 +140,3 @@ FontShapes ParseGlyphSheet(std::string_view text, const std::string& name, CodeP
   }
   return shapes;
 }
-
-}  // namespace vetra::convert

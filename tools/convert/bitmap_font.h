@@ -9,10 +9,6 @@
 #include "convert/code_page.h"
 #include "convert/font_cells.h"
 
-namespace vetra::convert {
-
 // Parses a glyph sheet; `name` is used in messages. Codes the sheet does not
 // draw stay blank with advance 0. Throws CToolError naming the line.
 FontShapes ParseGlyphSheet(std::string_view text, const std::string& name, CodePage page);
-
-}  // namespace vetra::convert

@@ -2,8 +2,6 @@
 
 #include <algorithm>
 
-namespace vetra::convert {
-
 namespace {
 
 // Line weights of the four arms: 0 none, 1 single, 2 double.
@@ -12,7 +10,7 @@ struct Arms {
   int up, down, left, right;
 };
 
-constexpr Arms kBoxes[] = {
+constexpr Arms BOXES[] = {
     {0x2500, 0, 0, 1, 1}, {0x2502, 1, 1, 0, 0}, {0x250C, 0, 1, 0, 1}, {0x2510, 0, 1, 1, 0},
     {0x2514, 1, 0, 0, 1}, {0x2518, 1, 0, 1, 0}, {0x251C, 1, 1, 0, 1}, {0x2524, 1, 1, 1, 0},
     {0x252C, 0, 1, 1, 1}, {0x2534, 1, 0, 1, 1}, {0x253C, 1, 1, 1, 1}, {0x2550, 0, 0, 2, 2},
@@ -84,7 +82,7 @@ void DrawLines(const Arms& arms, int width, GlyphShape& shape) {
 bool DrawBoxGlyph(char32_t ch, int width, GlyphShape& shape) {
   width = std::clamp(width, 1, GLYPH_WIDTH);
   shape.coverage.fill(0);
-  for (const Arms& arms : kBoxes) {
+  for (const Arms& arms : BOXES) {
     if (arms.ch == ch) {
       DrawLines(arms, width, shape);
       return true;
@@ -112,5 +110,3 @@ bool DrawBoxGlyph(char32_t ch, int width, GlyphShape& shape) {
   }
   return true;
 }
-
-}  // namespace vetra::convert

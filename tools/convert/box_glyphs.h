@@ -5,11 +5,7 @@
 
 #include "convert/font_cells.h"
 
-namespace vetra::convert {
-
 // Draws `ch` into `shape` across the cell's first `width` columns (1..10)
 // when it is one of the box-drawing, block or shade characters; false for
 // any other character.
 bool DrawBoxGlyph(char32_t ch, int width, GlyphShape& shape);
-
-}  // namespace vetra::convert

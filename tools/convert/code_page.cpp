@@ -6,8 +6,6 @@
 
 #include "machine/cp437.h"
 
-namespace vetra::convert {
-
 std::optional<CodePage> ParseCodePage(std::string_view name) {
   std::string lower(name);
   std::transform(lower.begin(), lower.end(), lower.begin(),
@@ -40,5 +38,3 @@ int CodePageCode(CodePage page, char32_t ch) {
   if (ch < 0x20) return -1;
   return UnicodeToCp437(ch);
 }
-
-}  // namespace vetra::convert

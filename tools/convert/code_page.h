@@ -6,8 +6,6 @@
 #include <optional>
 #include <string_view>
 
-namespace vetra::convert {
-
 enum class CodePage { CP437, LATIN1 };
 
 // "cp437" / "437", "latin1" / "latin-1" / "iso-8859-1" (any letter case).
@@ -25,5 +23,3 @@ int CodePageCode(CodePage page, char32_t ch);
 
 // The code whose glyph lies in cell `index` (the inverse of GlyphIndex).
 inline uint8_t GlyphCode(int index) { return uint8_t((index + 32) % 256); }
-
-}  // namespace vetra::convert

@@ -3,8 +3,6 @@
 #include <algorithm>
 #include <cmath>
 
-namespace vetra::convert {
-
 namespace {
 
 int HexDigit(char c) {
@@ -62,5 +60,3 @@ Rgb Mix(Rgb a, Rgb b, float t) {
   };
   return Rgb{one(a.r, b.r), one(a.g, b.g), one(a.b, b.b)};
 }
-
-}  // namespace vetra::convert

@@ -6,8 +6,6 @@
 #include <optional>
 #include <string_view>
 
-namespace vetra::convert {
-
 struct Rgb {
   uint8_t r = 0, g = 0, b = 0;
   friend bool operator==(const Rgb&, const Rgb&) = default;
@@ -35,5 +33,3 @@ uint16_t AvoidKey(uint16_t pixel, float r, float g, float b);
 
 // a * (1 - t) + b * t per channel.
 Rgb Mix(Rgb a, Rgb b, float t);
-
-}  // namespace vetra::convert

@@ -16,8 +16,6 @@
 #include "convert/screen_source.h"
 #include "machine/text_screen.h"
 
-namespace vetra::convert {
-
 namespace {
 
 Rgb ColourOption(std::string_view option, const std::string& value) {
@@ -49,7 +47,7 @@ std::string CharacterList(const std::vector<char32_t>& characters) {
   return text;
 }
 
-const char* const kDefaultSample[] = {
+const char* const DEFAULT_SAMPLE[] = {
     "The quick brown fox jumps over the lazy dog. 0123456789",
     "THE QUICK BROWN FOX JUMPS OVER THE LAZY DOG!",
     "Ça été écrit à Zürich: naïve façade, Été, Ångström, señor.",
@@ -61,7 +59,7 @@ const char* const kDefaultSample[] = {
 std::vector<std::string> SampleLines(const std::string& sample, CodePage page) {
   std::vector<std::string> lines;
   if (sample.empty()) {
-    for (const char* line : kDefaultSample) lines.push_back(EncodeSample(line, page));
+    for (const char* line : DEFAULT_SAMPLE) lines.push_back(EncodeSample(line, page));
     return lines;
   }
   size_t start = 0;
@@ -205,5 +203,3 @@ void RunScreenCommand(const ScreenCommand& command, std::ostream& report) {
   }
   if (command.show) report << RenderTextScreen(screen.data(), !command.plain);
 }
-
-}  // namespace vetra::convert

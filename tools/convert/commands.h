@@ -6,8 +6,6 @@
 #include <ostream>
 #include <string>
 
-namespace vetra::convert {
-
 // PNG to .btm, or .btm to PNG (decided by the input's content).
 struct ImageCommand {
   std::string input;
@@ -53,5 +51,3 @@ struct ScreenCommand {
   bool plain = false;            // show without colours
 };
 void RunScreenCommand(const ScreenCommand& command, std::ostream& report);
-
-}  // namespace vetra::convert

@@ -7,8 +7,6 @@
 
 #include "lib/tool_error.h"
 
-namespace vetra::convert {
-
 // "file: what"
 inline CToolError FileError(std::string_view file, std::string_view what) {
   return CToolError(std::string(file) + ": " + std::string(what));
@@ -24,5 +22,3 @@ inline CToolError SourceError(std::string_view file, int line, int column,
   text += what;
   return CToolError(text);
 }
-
-}  // namespace vetra::convert

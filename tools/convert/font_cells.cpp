@@ -2,8 +2,6 @@
 
 #include "convert/code_page.h"
 
-namespace vetra::convert {
-
 std::array<uint16_t, GLYPH_WIDTH * GLYPH_HEIGHT> ColourGlyph(const GlyphShape& shape,
                                                             const FontColours& colours) {
   std::array<uint16_t, GLYPH_WIDTH * GLYPH_HEIGHT> cell{};
@@ -50,5 +48,3 @@ std::optional<uint16_t> CellPixel(const std::vector<uint8_t>& glyphs, int index,
   if (index < 0 || at + 1 >= glyphs.size()) return std::nullopt;
   return uint16_t(glyphs[at] | (glyphs[at + 1] << 8));
 }
-
-}  // namespace vetra::convert

@@ -11,8 +11,6 @@
 #include "convert/colour.h"
 #include "page/font.h"
 
-namespace vetra::convert {
-
 // Cells for codes 32 to 255; the full set adds codes 0 to 31 after them.
 inline constexpr int FONT_TEXT_GLYPHS = 224;
 inline constexpr int FONT_ALL_GLYPHS = 256;
@@ -58,5 +56,3 @@ std::optional<uint16_t> CellPixel(const std::vector<uint8_t>& glyphs, int index,
 
 // The reader's view of the pair.
 inline Font FontView(const FontFiles& files) { return Font{files.glyphs, files.widths}; }
-
-}  // namespace vetra::convert

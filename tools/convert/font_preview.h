@@ -13,8 +13,6 @@
 #include "convert/font_cells.h"
 #include "convert/png_file.h"
 
-namespace vetra::convert {
-
 // Byte codes for UTF-8 `text` in the code page; characters it lacks become '?'.
 std::string EncodeSample(std::string_view text, CodePage page);
 
@@ -22,5 +20,3 @@ std::string EncodeSample(std::string_view text, CodePage page);
 // then the glyph sheet; every pixel enlarged `scale` times.
 RgbaImage RenderFontPreview(const FontFiles& font, Rgb paper, const std::vector<std::string>& lines,
                             int scale);
-
-}  // namespace vetra::convert

@@ -12,8 +12,6 @@
 #include "convert/convert_error.h"
 #include "lib/file_bytes.h"
 
-namespace vetra::convert {
-
 namespace {
 
 struct LibraryCloser {
@@ -152,6 +150,92 @@ int DescentDepth(CRasteriser& raster, int width, int size) {
   return d;
 }
 
+// Size: the given one, or the largest whose capitals and descenders leave a
+// row of the cell free, so that lines 13 rows apart do not touch.
+int FittingSize(CRasteriser& raster, const FontRenderOptions& options) {
+  int size = options.size;
+  if (size == 0) {
+    for (size = 24; size > 6; --size) {
+      const int w = options.width > 0 ? options.width * size / 12 : size;
+      if (CapHeight(raster, w, size) + DescentDepth(raster, w, size) <= GLYPH_HEIGHT - 1) break;
+    }
+  }
+  return size;
+}
+
+// The cell row of the baseline: the given one, or the one that centres
+// capitals and descenders in the cell.
+int CellBaseline(CRasteriser& raster, const FontRenderOptions& options, int width, int size) {
+  const int capHeight = CapHeight(raster, width, size);
+  const int descent = DescentDepth(raster, width, size);
+  int baseline = options.baseline;
+  if (baseline < 0) {
+    const int spare = GLYPH_HEIGHT - capHeight - descent;
+    baseline = spare >= 0 ? (spare + 1) / 2 + capHeight : capHeight;
+    baseline = std::min(baseline, GLYPH_HEIGHT);
+  }
+  return baseline;
+}
+
+// A monospaced face keeps one advance for all: that of its space (0 when
+// the face has none).
+int SpaceAdvance(CRasteriser& raster, int width, int size, int spacing) {
+  Raster space;
+  FT_UInt index = FT_Get_Char_Index(raster.Face(), U' ');
+  if (index != 0 && raster.Render(index, width, size, space)) return int((space.advance + 32) >> 6) + spacing;
+  return 0;
+}
+
+// Renders glyph `index`, narrowed or shortened until its ink fits the cell
+// (wide letters such as W, accented capitals), down to half size; past that
+// it is cut. `squeezed` tells whether it had to be.
+Raster RenderFitting(CRasteriser& raster, FT_UInt index, int width, int size, int baseline, int maxInk,
+                     bool& squeezed) {
+  Raster r;
+  int w = width, h = size;
+  squeezed = false;
+  for (;;) {
+    if (!raster.Render(index, w, h, r)) break;
+    if (!r.HasInk()) break;
+    const bool wide = r.inkRight - r.inkLeft > maxInk;
+    const bool tall = r.top - r.inkTop > baseline || r.inkBottom - r.top > GLYPH_HEIGHT - baseline;
+    if (!wide && !tall) break;
+    const bool canNarrow = wide && w > width / 2;
+    const bool canShorten = tall && h > size / 2;
+    if (!canNarrow && !canShorten) break;
+    if (canNarrow) --w;
+    if (canShorten) --h;
+    squeezed = true;
+  }
+  return r;
+}
+
+// Copies the raster's ink into the cell and gives the advance, starting
+// from the face's `advance`.
+int PlaceInk(const Raster& r, int baseline, int maxInk, int advance, GlyphShape& shape) {
+  // Ink columns relative to the pen, then shifted to lie in the cell:
+  // nothing left of column 0, nothing past the widest it may reach.
+  const int inkLeft = r.left + r.inkLeft;
+  const int inkRight = r.left + r.inkRight;
+  int shift = 0;
+  if (inkRight + shift > maxInk) shift = maxInk - inkRight;
+  if (inkLeft + shift < 0) shift = -inkLeft;
+  for (int y = r.inkTop; y < r.inkBottom; ++y) {
+    const int cy = baseline - r.top + y;
+    if (cy < 0 || cy >= GLYPH_HEIGHT) continue;
+    for (int x = r.inkLeft; x < r.inkRight; ++x) {
+      const int cx = r.left + x + shift;
+      if (cx < 0 || cx >= GLYPH_WIDTH) continue;
+      shape.At(cx, cy) = r.coverage[size_t(y) * r.width + x];
+    }
+  }
+  // A glyph moved left keeps the space the design gives on its right.
+  // The next cell covers everything past the advance, so the advance
+  // takes in all the ink.
+  if (shift < 0) advance += shift;
+  return std::max(advance, std::min(inkRight + shift, GLYPH_WIDTH));
+}
+
 }  // namespace
 
 RenderedFont RenderFreeTypeFont(const std::string& path, const FontRenderOptions& options) {
@@ -162,49 +246,23 @@ RenderedFont RenderFreeTypeFont(const std::string& path, const FontRenderOptions
   CRasteriser raster(path, options);
   RenderedFont font;
   font.monospaced = FT_IS_FIXED_WIDTH(raster.Face());
-
-  // Size: the largest whose capitals and descenders leave a row of the cell
-  // free, so that lines 13 rows apart do not touch.
-  int size = options.size;
-  if (size == 0) {
-    for (size = 24; size > 6; --size) {
-      const int w = options.width > 0 ? options.width * size / 12 : size;
-      if (CapHeight(raster, w, size) + DescentDepth(raster, w, size) <= GLYPH_HEIGHT - 1) break;
-    }
-  }
+  const int size = FittingSize(raster, options);
   const int width = options.width > 0 ? options.width : size;
   font.size = size;
-
-  const int capHeight = CapHeight(raster, width, size);
-  const int descent = DescentDepth(raster, width, size);
-  int baseline = options.baseline;
-  if (baseline < 0) {
-    const int spare = GLYPH_HEIGHT - capHeight - descent;
-    baseline = spare >= 0 ? (spare + 1) / 2 + capHeight : capHeight;
-    baseline = std::min(baseline, GLYPH_HEIGHT);
-  }
+  const int baseline = CellBaseline(raster, options, width, size);
   font.baseline = baseline;
+  const int fixedAdvance = font.monospaced ? SpaceAdvance(raster, width, size, options.spacing) : 0;
 
-  // A monospaced face keeps one advance for all: that of its space.
-  int fixedAdvance = 0;
-  if (font.monospaced) {
-    Raster space;
-    FT_UInt index = FT_Get_Char_Index(raster.Face(), U' ');
-    if (index != 0 && raster.Render(index, width, size, space)) {
-      fixedAdvance = int((space.advance + 32) >> 6) + options.spacing;
-    }
-  }
   int spaceAdvance = 0;
   std::vector<int> missingCodes;
-
   for (int code = 0; code < 256; ++code) {
     const char32_t ch = CodePageCharacter(options.codePage, uint8_t(code));
     if (ch == 0) continue;
     GlyphShape& shape = font.shapes[size_t(code)];
     // Lines and blocks fill the cell (or a monospaced face's advance), so
     // that they join; they are drawn, not taken from the face.
-    const int boxWidth = fixedAdvance > 0 ? std::clamp(fixedAdvance, 1, GLYPH_WIDTH) : GLYPH_WIDTH;
-    if (DrawBoxGlyph(ch, boxWidth, shape)) {
+    const int maxInk = fixedAdvance > 0 ? std::clamp(fixedAdvance, 1, GLYPH_WIDTH) : GLYPH_WIDTH;
+    if (DrawBoxGlyph(ch, maxInk, shape)) {
       shape.advance = fixedAdvance > 0 ? fixedAdvance : GLYPH_WIDTH;
       continue;
     }
@@ -214,52 +272,11 @@ RenderedFont RenderFreeTypeFont(const std::string& path, const FontRenderOptions
       missingCodes.push_back(code);
       continue;
     }
-    const int maxInk = fixedAdvance > 0 ? std::clamp(fixedAdvance, 1, GLYPH_WIDTH) : GLYPH_WIDTH;
-
-    // Narrow or shorten the glyph until its ink fits the cell (wide letters
-    // such as W, accented capitals), down to half size; past that it is cut.
-    Raster r;
-    int w = width, h = size;
     bool squeezed = false;
-    for (;;) {
-      if (!raster.Render(index, w, h, r)) break;
-      if (!r.HasInk()) break;
-      const bool wide = r.inkRight - r.inkLeft > maxInk;
-      const bool tall = r.top - r.inkTop > baseline || r.inkBottom - r.top > GLYPH_HEIGHT - baseline;
-      if (!wide && !tall) break;
-      const bool canNarrow = wide && w > width / 2;
-      const bool canShorten = tall && h > size / 2;
-      if (!canNarrow && !canShorten) break;
-      if (canNarrow) --w;
-      if (canShorten) --h;
-      squeezed = true;
-    }
+    const Raster r = RenderFitting(raster, index, width, size, baseline, maxInk, squeezed);
     if (squeezed) font.squeezed.push_back(ch);
-
     int advance = int((r.advance + 32) >> 6) + options.spacing;
-    if (r.HasInk()) {
-      // Ink columns relative to the pen, then shifted to lie in the cell:
-      // nothing left of column 0, nothing past the widest it may reach.
-      const int inkLeft = r.left + r.inkLeft;
-      const int inkRight = r.left + r.inkRight;
-      int shift = 0;
-      if (inkRight + shift > maxInk) shift = maxInk - inkRight;
-      if (inkLeft + shift < 0) shift = -inkLeft;
-      for (int y = r.inkTop; y < r.inkBottom; ++y) {
-        const int cy = baseline - r.top + y;
-        if (cy < 0 || cy >= GLYPH_HEIGHT) continue;
-        for (int x = r.inkLeft; x < r.inkRight; ++x) {
-          const int cx = r.left + x + shift;
-          if (cx < 0 || cx >= GLYPH_WIDTH) continue;
-          shape.At(cx, cy) = r.coverage[size_t(y) * r.width + x];
-        }
-      }
-      // A glyph moved left keeps the space the design gives on its right.
-      // The next cell covers everything past the advance, so the advance
-      // takes in all the ink.
-      if (shift < 0) advance += shift;
-      advance = std::max(advance, std::min(inkRight + shift, GLYPH_WIDTH));
-    }
+    if (r.HasInk()) advance = PlaceInk(r, baseline, maxInk, advance, shape);
     if (fixedAdvance > 0) advance = fixedAdvance;
     shape.advance = std::clamp(advance, 1, 255);
     if (ch == U' ') spaceAdvance = shape.advance;
@@ -269,5 +286,3 @@ RenderedFont RenderFreeTypeFont(const std::string& path, const FontRenderOptions
   for (int code : missingCodes) font.shapes[size_t(code)].advance = std::max(1, spaceAdvance);
   return font;
 }
-
-}  // namespace vetra::convert

@@ -8,8 +8,6 @@
 #include "convert/code_page.h"
 #include "convert/font_cells.h"
 
-namespace vetra::convert {
-
 // How outlines are fitted to the pixel grid: not at all; vertically only;
 // the font's own instructions; FreeType's auto-hinter on both axes (crisp
 // stems); or fully, in black and white.
@@ -41,5 +39,3 @@ struct RenderedFont {
 
 // Throws CToolError naming `path` when FreeType cannot use the file.
 RenderedFont RenderFreeTypeFont(const std::string& path, const FontRenderOptions& options);
-
-}  // namespace vetra::convert

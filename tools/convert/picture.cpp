@@ -7,8 +7,6 @@
 #include "convert/convert_error.h"
 #include "video/image16.h"
 
-namespace vetra::convert {
-
 namespace {
 
 // Error still to be added to the pixels of one row, per channel; one spare
@@ -112,5 +110,3 @@ RgbaImage BtmToPicture(std::vector<uint8_t> bytes, bool keyTransparent, const st
   }
   return image;
 }
-
-}  // namespace vetra::convert

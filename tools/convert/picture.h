@@ -10,8 +10,6 @@
 #include "convert/colour.h"
 #include "convert/png_file.h"
 
-namespace vetra::convert {
-
 struct PictureOptions {
   // Spread each pixel's rounding error to its neighbours (Floyd-Steinberg,
   // serpentine), so that gradients keep their tone in 5:6:5.
@@ -34,5 +32,3 @@ std::vector<uint8_t> PictureToBtm(const RgbaImage& image, const PictureOptions& 
 // come out fully transparent; otherwise black. Throws CToolError, naming
 // `name`, when the bytes do not hold a whole picture.
 RgbaImage BtmToPicture(std::vector<uint8_t> bytes, bool keyTransparent, const std::string& name);
-
-}  // namespace vetra::convert

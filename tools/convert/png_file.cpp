@@ -7,14 +7,12 @@
 #include "convert/convert_error.h"
 #include "lib/file_bytes.h"
 
-namespace vetra::convert {
-
 namespace {
 
 // .btm sizes are 16-bit; the pixel count is limited as well, so that a
 // header can never make us ask for gigabytes.
-constexpr png_uint_32 kMaxSide = 65535;
-constexpr uint64_t kMaxPixels = uint64_t(1) << 24;
+constexpr png_uint_32 MAX_SIDE = 65535;
+constexpr uint64_t MAX_PIXELS = uint64_t(1) << 24;
 
 }  // namespace
 
@@ -30,8 +28,8 @@ RgbaImage ReadPngBytes(const std::vector<uint8_t>& bytes, const std::string& nam
   if (!png_image_begin_read_from_memory(&png, bytes.data(), bytes.size())) {
     throw FileError(name, std::string("damaged PNG: ") + png.message);
   }
-  if (png.width == 0 || png.height == 0 || png.width > kMaxSide || png.height > kMaxSide ||
-      uint64_t(png.width) * png.height > kMaxPixels) {
+  if (png.width == 0 || png.height == 0 || png.width > MAX_SIDE || png.height > MAX_SIDE ||
+      uint64_t(png.width) * png.height > MAX_PIXELS) {
     png_image_free(&png);
     throw FileError(name, "picture of " + std::to_string(png.width) + " x " +
                               std::to_string(png.height) + " pixels is too large");
@@ -81,5 +79,3 @@ void WritePng(const std::string& path, const RgbaImage& image) {
   out.resize(size);
   WriteFileBytes(path, out);
 }
-
-}  // namespace vetra::convert

@@ -6,8 +6,6 @@
 #include <string>
 #include <vector>
 
-namespace vetra::convert {
-
 struct RgbaImage {
   int width = 0;
   int height = 0;
@@ -30,5 +28,3 @@ bool IsPng(const std::vector<uint8_t>& bytes);
 
 // Writes `image` as an 8-bit RGBA PNG (RGB when it has no alpha).
 void WritePng(const std::string& path, const RgbaImage& image);
-
-}  // namespace vetra::convert

@@ -4,13 +4,11 @@
 #include <cstring>
 #include <vector>
 
-namespace vetra::convert {
-
 namespace {
 
 // ANSI colour order (black, red, green, yellow, blue, magenta, cyan, white)
 // to the text mode's (black, blue, green, cyan, red, magenta, brown, grey).
-constexpr int kAnsiToVga[8] = {0, 4, 2, 6, 1, 5, 3, 7};
+constexpr int ANSI_TO_VGA[8] = {0, 4, 2, 6, 1, 5, 3, 7};
 
 class CAnsiScreen {
  public:
@@ -127,19 +125,19 @@ class CAnsiScreen {
       } else if (p == 27) {
         reverse = false;
       } else if (p >= 30 && p <= 37) {
-        foreground = kAnsiToVga[p - 30];
+        foreground = ANSI_TO_VGA[p - 30];
       } else if (p == 39) {
         foreground = 7;
       } else if (p >= 40 && p <= 47) {
-        background = kAnsiToVga[p - 40];
+        background = ANSI_TO_VGA[p - 40];
       } else if (p == 49) {
         background = 0;
       } else if (p >= 90 && p <= 97) {
-        foreground = kAnsiToVga[p - 90];
+        foreground = ANSI_TO_VGA[p - 90];
         bold = true;
       } else if (p >= 100 && p <= 107) {
         // Bright backgrounds ("iCE colours") use the blink bit.
-        background = kAnsiToVga[p - 100];
+        background = ANSI_TO_VGA[p - 100];
         blink = true;
       } else if ((p == 38 || p == 48) && k + 1 < params.size()) {
         // Extended colours: passed over with their arguments.
@@ -215,5 +213,3 @@ TextScreen BuildScreenFromAnsi(std::string_view bytes) {
   screen.Run(bytes);
   return screen.screen;
 }
-
-}  // namespace vetra::convert

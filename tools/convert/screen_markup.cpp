@@ -11,8 +11,6 @@
 #include "convert/utf8.h"
 #include "machine/cp437.h"
 
-namespace vetra::convert {
-
 namespace {
 
 struct NamedColour {
@@ -20,7 +18,7 @@ struct NamedColour {
   int value;
 };
 
-constexpr NamedColour kColours[] = {
+constexpr NamedColour COLOURS[] = {
     {"black", 0},      {"blue", 1},       {"green", 2},         {"cyan", 3},
     {"red", 4},        {"magenta", 5},    {"brown", 6},         {"lightgray", 7},
     {"lightgrey", 7},  {"gray", 7},       {"grey", 7},          {"darkgray", 8},
@@ -91,7 +89,7 @@ std::optional<int> ParseTextColour(std::string_view name) {
   std::string lower(name);
   std::transform(lower.begin(), lower.end(), lower.begin(),
                  [](unsigned char c) { return char(std::tolower(c)); });
-  for (const NamedColour& colour : kColours) {
+  for (const NamedColour& colour : COLOURS) {
     if (colour.name == lower) return colour.value;
   }
   return std::nullopt;
@@ -122,7 +120,7 @@ TextScreen BuildScreenFromMarkup(std::string_view text, const std::string& name,
     };
     size_t at = 0;
     while (at < line.size()) {
-      const long ch = DecodeUtf8(line, at);
+      const long ch = DecodeUtf8Strict(line, at);
       ++sourceColumn;
       if (ch < 0) throw SourceError(name, lineNumber, sourceColumn, "not UTF-8 text");
       if (ch == '{') {
@@ -171,5 +169,3 @@ TextScreen BuildScreenFromMarkup(std::string_view text, const std::string& name,
   }
   return screen;
 }
-
-}  // namespace vetra::convert

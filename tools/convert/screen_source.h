@@ -8,8 +8,6 @@
 #include <string>
 #include <string_view>
 
-namespace vetra::convert {
-
 inline constexpr int SCREEN_COLUMNS = 80;
 inline constexpr int SCREEN_ROWS = 25;
 inline constexpr int SCREEN_BYTES = SCREEN_COLUMNS * SCREEN_ROWS * 2;  // 4000
@@ -31,5 +29,3 @@ TextScreen BuildScreenFromAnsi(std::string_view bytes);
 
 // The colour for a name ("yellow", "lightblue", ...) or a number 0..15.
 std::optional<int> ParseTextColour(std::string_view name);
-
-}  // namespace vetra::convert

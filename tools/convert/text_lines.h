@@ -5,8 +5,6 @@
 #include <string_view>
 #include <vector>
 
-namespace vetra::convert {
-
 inline std::vector<std::string_view> SplitLines(std::string_view text) {
   std::vector<std::string_view> lines;
   size_t start = 0;
@@ -20,5 +18,3 @@ inline std::vector<std::string_view> SplitLines(std::string_view text) {
   }
   return lines;
 }
-
-}  // namespace vetra::convert

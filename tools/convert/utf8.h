@@ -4,11 +4,9 @@
 #include <cstddef>
 #include <string_view>
 
-namespace vetra::convert {
-
 // Decodes the character at text[at], advancing `at` past it. Gives -1 (and
 // advances one byte) for a malformed or overlong sequence or a surrogate.
-inline long DecodeUtf8(std::string_view text, size_t& at) {
+inline long DecodeUtf8Strict(std::string_view text, size_t& at) {
   const auto byte = [&](size_t i) { return static_cast<unsigned char>(text[i]); };
   const unsigned char first = byte(at);
   if (first < 0x80) {
@@ -47,5 +45,3 @@ inline long DecodeUtf8(std::string_view text, size_t& at) {
   at += size_t(extra) + 1;
   return cp;
 }
-
-}  // namespace vetra::convert

@@ -7,7 +7,7 @@
 #include "mag/commands.h"
 
 void AddFontCommand(CLI::App& app) {
-  auto command = std::make_shared<vetra::convert::FontCommand>();
+  auto command = std::make_shared<FontCommand>();
   CLI::App* cmd = app.add_subcommand("font", "Make a .tdf/.tds font pair from a font file or a glyph sheet");
   cmd->add_option("input", command->input,
                   "A TrueType or OpenType font, a glyph sheet (.glyphs), or a .tdf to preview")
@@ -43,5 +43,5 @@ void AddFontCommand(CLI::App& app) {
       ->check(CLI::Range(1, 8))
       ->capture_default_str();
   cmd->footer("Formats and advice: docs/pictures-and-fonts.md; glyph sheets: docs/glyph-sheet.md.");
-  cmd->callback([command] { vetra::convert::RunFontCommand(*command, std::cout); });
+  cmd->callback([command] { RunFontCommand(*command, std::cout); });
 }

@@ -6,7 +6,7 @@
 #include "mag/commands.h"
 
 void AddImageCommand(CLI::App& app) {
-  auto command = std::make_shared<vetra::convert::ImageCommand>();
+  auto command = std::make_shared<ImageCommand>();
   CLI::App* cmd = app.add_subcommand("image", "Convert a PNG picture to .btm, or a .btm picture to PNG");
   cmd->add_option("input", command->input, "A PNG picture, or a .btm picture")->required();
   cmd->add_option("-o,--output", command->output,
@@ -19,5 +19,5 @@ void AddImageCommand(CLI::App& app) {
   cmd->footer(
       "Colours are rounded to 5:6:5 with error diffusion. Pixels under 50% alpha become the key 0;\n"
       "no other pixel does: one that would round to 0 becomes the darkest green or blue step.");
-  cmd->callback([command] { vetra::convert::RunImageCommand(*command, std::cout); });
+  cmd->callback([command] { RunImageCommand(*command, std::cout); });
 }

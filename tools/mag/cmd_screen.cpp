@@ -7,7 +7,7 @@
 #include "mag/commands.h"
 
 void AddScreenCommand(CLI::App& app) {
-  auto command = std::make_shared<vetra::convert::ScreenCommand>();
+  auto command = std::make_shared<ScreenCommand>();
   CLI::App* cmd = app.add_subcommand("screen", "Make the 4,000-byte exit screen (end_txt.ans), or show one");
   cmd->add_option("input", command->input, "Markup text (UTF-8), or ANSI art with --ansi");
   cmd->add_option("-o,--output", command->output, "The exit screen to write");
@@ -18,5 +18,5 @@ void AddScreenCommand(CLI::App& app) {
   cmd->add_flag("--show", command->show, "Show the screen built from the input");
   cmd->add_flag("--plain", command->plain, "Show without colours");
   cmd->footer("Markup and ANSI art: docs/exit-screen.md.");
-  cmd->callback([command] { vetra::convert::RunScreenCommand(*command, std::cout); });
+  cmd->callback([command] { RunScreenCommand(*command, std::cout); });
 }

@@ -3,7 +3,7 @@
 // work and throws CToolError (one line naming the file) when it fails.
 //
 // To add a subcommand: write cmd_<name>.cpp with Add<Name>Command, declare
-// it here and put it in kCommands, in the order --help should list it.
+// it here and put it in COMMANDS, in the order --help should list it.
 #pragma once
 
 #include <CLI/CLI.hpp>
@@ -18,16 +18,20 @@ void AddPageCommand(CLI::App& app);
 void AddCheckCommand(CLI::App& app);
 void AddBuildCommand(CLI::App& app);
 void AddPreviewCommand(CLI::App& app);
+void AddTuneCommand(CLI::App& app);
+void AddArtCommand(CLI::App& app);
 
-inline constexpr void (*kCommands[])(CLI::App&) = {
+inline constexpr void (*COMMANDS[])(CLI::App&) = {
     AddPackCommand,
     AddLsCommand,
     AddUnpackCommand,
     AddImageCommand,
     AddFontCommand,
     AddScreenCommand,
+    AddTuneCommand,
     AddPageCommand,
     AddCheckCommand,
     AddBuildCommand,
     AddPreviewCommand,
+    AddArtCommand,
 };

@@ -9,7 +9,7 @@ int main(int argc, char** argv) {
   CLI::App app{"vetra-mag: makes what the Vetra reader reads", "vetra-mag"};
   app.set_version_flag("--version", VETRA_VERSION);
   app.require_subcommand(1);
-  for (auto add : kCommands) add(app);
+  for (auto add : COMMANDS) add(app);
   // CLI11 would call an unknown word a missing subcommand; name it instead.
   auto known = [&app](const char* word) {
     for (const CLI::App* sub : app.get_subcommands([](CLI::App*) { return true; })) {

@@ -7,8 +7,6 @@
 #include <cstdint>
 #include <numbers>
 
-namespace vetra::xm {
-
 // White noise in -1..1 from a 32-bit xorshift generator: the same seed
 // always gives the same sound.
 class CNoise {
@@ -76,5 +74,3 @@ class CBiquad {
   double b0 = 1, b1 = 0, b2 = 0, a1 = 0, a2 = 0;
   double x1 = 0, x2 = 0, y1 = 0, y2 = 0;
 };
-
-}  // namespace vetra::xm

@@ -7,8 +7,6 @@
 #include <string_view>
 #include <vector>
 
-namespace vetra::xm {
-
 inline void PutU8(std::vector<std::uint8_t>& out, unsigned value) {
   out.push_back(static_cast<std::uint8_t>(value & 0xFFu));
 }
@@ -35,5 +33,3 @@ inline void PutText(std::vector<std::uint8_t>& out, std::string_view text, std::
     out.push_back(i < text.size() ? static_cast<std::uint8_t>(text[i]) : 0);
   }
 }
-
-}  // namespace vetra::xm

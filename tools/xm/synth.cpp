@@ -3,8 +3,6 @@
 #include <algorithm>
 #include <cmath>
 
-namespace vetra::xm {
-
 double NoteFrequency(int note) { return 440.0 * std::pow(2.0, (note - 58) / 12.0); }
 
 SynthSound Synthesize(const SynthRecipe& recipe) {
@@ -54,5 +52,3 @@ XmSample MakeXmSample(const SynthSound& sound, int bits, const std::string& name
   sample.finetune = static_cast<std::int8_t>(fine);
   return sample;
 }
-
-}  // namespace vetra::xm

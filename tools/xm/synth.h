@@ -9,8 +9,6 @@
 #include "xm/synth_recipe.h"
 #include "xm/xm_module.h"
 
-namespace vetra::xm {
-
 // A rendered sound. Played at `rate` frames per second it sounds at the
 // pitch of note `root`. A loop, when loopLength is not 0, runs to the end.
 struct SynthSound {
@@ -37,5 +35,3 @@ SynthSound RenderKick(const SynthRecipe& recipe);
 SynthSound RenderSnare(const SynthRecipe& recipe);
 SynthSound RenderHat(const SynthRecipe& recipe);
 SynthSound RenderNoise(const SynthRecipe& recipe);
-
-}  // namespace vetra::xm

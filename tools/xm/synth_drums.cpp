@@ -10,7 +10,6 @@
 #include "xm/dsp.h"
 #include "xm/synth.h"
 
-namespace vetra::xm {
 namespace {
 
 constexpr double TWO_PI = 2 * std::numbers::pi;
@@ -108,5 +107,3 @@ SynthSound RenderNoise(const SynthRecipe& r) {
   FadeOut(sound);
   return sound;
 }
-
-}  // namespace vetra::xm

@@ -8,8 +8,6 @@
 
 #include "xm/synth.h"
 
-namespace vetra::xm {
-
 SynthSound RenderFm(const SynthRecipe& r) {
   const double f0 = NoteFrequency(r.root);
   const int period = std::max(4, static_cast<int>(std::lround(r.rate / f0)));
@@ -36,5 +34,3 @@ SynthSound RenderFm(const SynthRecipe& r) {
   }
   return sound;
 }
-
-}  // namespace vetra::xm

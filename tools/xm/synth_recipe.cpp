@@ -4,7 +4,6 @@
 #include <charconv>
 #include <cmath>
 
-namespace vetra::xm {
 namespace {
 
 constexpr unsigned Bit(SynthKind kind) { return 1u << static_cast<unsigned>(kind); }
@@ -221,5 +220,3 @@ std::string ParseSynthRecipe(std::string_view kind, const std::vector<SynthParam
   if (recipe.kind == SynthKind::KICK && recipe.end > recipe.start) return "kick wants end at or below start";
   return {};
 }
-
-}  // namespace vetra::xm

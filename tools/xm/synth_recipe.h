@@ -8,8 +8,6 @@
 #include <utility>
 #include <vector>
 
-namespace vetra::xm {
-
 enum class SynthKind {
   SAW, SQUARE, PULSE, TRIANGLE, SINE, ORGAN, BASS,  // additive, looped
   FM,                                               // two-operator FM, looped
@@ -68,5 +66,3 @@ std::string ParseSynthRecipe(std::string_view kind, const std::vector<SynthParam
 // Reads a note name such as "c4", "f#3" or "bb2" (C-0..B-7). Returns the XM
 // note number 1..96, or 0 when the text is not a note.
 int ParseNoteName(std::string_view text);
-
-}  // namespace vetra::xm

@@ -10,7 +10,6 @@
 #include "xm/dsp.h"
 #include "xm/synth.h"
 
-namespace vetra::xm {
 namespace {
 
 constexpr double TWO_PI = 2 * std::numbers::pi;
@@ -117,5 +116,3 @@ SynthSound RenderTone(const SynthRecipe& r) {
   }
   return sound;
 }
-
-}  // namespace vetra::xm

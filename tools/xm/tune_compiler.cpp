@@ -4,10 +4,8 @@
 #include "xm/tune_parser.h"
 #include "xm/xm_writer.h"
 
-namespace vetra::xm {
-
-XmModule CompileTune(const TuneSong& song) {
-  XmModule module;
+XmModuleData CompileTune(const TuneSong& song) {
+  XmModuleData module;
   module.name = song.title;
   module.channels = song.channels;
   module.speed = song.speed;
@@ -40,5 +38,3 @@ int BuildTune(std::string_view text, std::string_view fileName, std::vector<std:
   }
   return 1;
 }
-
-}  // namespace vetra::xm

@@ -10,12 +10,8 @@
 #include "xm/tune_song.h"
 #include "xm/xm_module.h"
 
-namespace vetra::xm {
-
-XmModule CompileTune(const TuneSong& song);
+XmModuleData CompileTune(const TuneSong& song);
 
 // Reads, compiles and writes in one: returns 1 with the module's bytes, or 0
 // with `error` set ("FILE:LINE: what is wrong" for faults of the text).
 int BuildTune(std::string_view text, std::string_view fileName, std::vector<std::uint8_t>& bytes, std::string& error);
-
-}  // namespace vetra::xm

@@ -5,7 +5,6 @@
 #include <optional>
 #include <vector>
 
-namespace vetra::xm {
 namespace {
 
 // A problem at a line of the text; caught at the top and turned into the
@@ -584,5 +583,3 @@ int ParseTune(std::string_view text, std::string_view fileName, TuneSong& song, 
   error.clear();
   return 1;
 }
-
-}  // namespace vetra::xm

@@ -7,10 +7,6 @@
 
 #include "xm/tune_song.h"
 
-namespace vetra::xm {
-
 // Returns 1 and fills `song`, or 0 with `error` set to "FILE:LINE: what is
 // wrong", naming the first problem found.
 int ParseTune(std::string_view text, std::string_view fileName, TuneSong& song, std::string& error);
-
-}  // namespace vetra::xm

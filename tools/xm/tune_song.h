@@ -10,8 +10,6 @@
 #include "xm/synth_recipe.h"
 #include "xm/xm_module.h"
 
-namespace vetra::xm {
-
 struct TuneInstrument {
   std::string name;
   int line = 0;             // where the instrument is described
@@ -35,5 +33,3 @@ struct TuneSong {
   std::vector<std::uint8_t> orders;
   int restart = 0;          // order index the song loops back to
 };
-
-}  // namespace vetra::xm

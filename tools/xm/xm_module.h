@@ -7,8 +7,6 @@
 #include <string>
 #include <vector>
 
-namespace vetra::xm {
-
 inline constexpr int XM_MAX_CHANNELS = 32;
 inline constexpr int XM_MAX_PATTERNS = 256;
 inline constexpr int XM_MAX_ROWS = 256;
@@ -105,7 +103,7 @@ struct XmInstrument {
   std::uint16_t fadeout = 0;  // 0..0xFFF
 };
 
-struct XmModule {
+struct XmModuleData {
   std::string name;                     // at most 20 characters are stored
   std::string tracker = "Vetra tune";   // at most 20 characters are stored
   int channels = 8;
@@ -117,5 +115,3 @@ struct XmModule {
   std::vector<XmPattern> patterns;
   std::vector<XmInstrument> instruments;
 };
-
-}  // namespace vetra::xm

@@ -4,7 +4,6 @@
 
 #include "xm/le_store.h"
 
-namespace vetra::xm {
 namespace {
 
 constexpr std::string_view XM_ID = "Extended Module: ";
@@ -97,7 +96,7 @@ std::uint8_t EnvelopeType(const XmEnvelope& envelope) {
 
 std::uint8_t PointOrZero(int index) { return index >= 0 ? static_cast<std::uint8_t>(index) : 0; }
 
-void PutHeader(std::vector<std::uint8_t>& out, const XmModule& module) {
+void PutHeader(std::vector<std::uint8_t>& out, const XmModuleData& module) {
   PutText(out, XM_ID, XM_ID.size());
   PutText(out, module.name, 20);
   PutU8(out, 0x1A);
@@ -220,7 +219,7 @@ void PutInstrument(std::vector<std::uint8_t>& out, const XmInstrument& instrumen
 
 }  // namespace
 
-std::string CheckXm(const XmModule& module) {
+std::string CheckXm(const XmModuleData& module) {
   if (module.channels < 1 || module.channels > XM_MAX_CHANNELS) return "the channel count is not 1 to 32";
   if (module.speed < 1 || module.speed > 31) return "the speed is not 1 to 31";
   if (module.bpm < 32 || module.bpm > 255) return "the BPM is not 32 to 255";
@@ -261,7 +260,7 @@ std::string CheckXm(const XmModule& module) {
   return {};
 }
 
-int WriteXm(const XmModule& module, std::vector<std::uint8_t>& bytes, std::string& error) {
+int WriteXm(const XmModuleData& module, std::vector<std::uint8_t>& bytes, std::string& error) {
   error = CheckXm(module);
   if (!error.empty()) return 0;
   std::vector<std::uint8_t> out;
@@ -271,5 +270,3 @@ int WriteXm(const XmModule& module, std::vector<std::uint8_t>& bytes, std::strin
   bytes = std::move(out);
   return 1;
 }
-
-}  // namespace vetra::xm

@@ -7,14 +7,10 @@
 
 #include "xm/xm_module.h"
 
-namespace vetra::xm {
-
 // Checks that the module fits the format's fixed fields and limits. Returns
 // an empty string when it does, else a description of the first problem.
-std::string CheckXm(const XmModule& module);
+std::string CheckXm(const XmModuleData& module);
 
 // Writes the module. Returns 1 and fills `bytes`, or 0 and describes the
 // problem in `error` (the module is left unwritten).
-int WriteXm(const XmModule& module, std::vector<std::uint8_t>& bytes, std::string& error);
-
-}  // namespace vetra::xm
+int WriteXm(const XmModuleData& module, std::vector<std::uint8_t>& bytes, std::string& error);
