@@ -239,7 +239,7 @@ CCanvas OutroCover(CTypesetter& type) {
   };
   const Credit credits[] = {
       {"words", "the Vetra editors"},
-      {"pictures", "drawn by vetra-art, line by line"},
+      {"pictures", "drawn by vetra-mag art, line by line"},
       {"music", "four tracker tunes made for this issue"},
       {"type", "DejaVu Sans and Sans Mono"},
       {"built with", "vetra-mag"},

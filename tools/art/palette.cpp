@@ -47,7 +47,7 @@ RgbF Pal(const char* name) {
 
 std::string PaletteText() {
   std::string out =
-      "# Vetra sample magazine palette, written by vetra-art.\n"
+      "# Vetra sample magazine palette, written by vetra-mag art.\n"
       "# name       #rrggbb  5:6:5   use\n";
   for (const PaletteEntry& e : Palette()) {
     const int r = (e.value >> 11) & 31, g = (e.value >> 5) & 63, b = e.value & 31;
