@@ -92,7 +92,7 @@ HeadlessRun RunHeadless(const fs::path& folder, std::vector<std::string> args) {
   for (auto& a : args) argv.push_back(a.data());
   m.Run([&] { return RunViewer(int(argv.size()), argv.data()); });
   m->PowerOff();
-  run.textScreen = m.host->textScreen;
+  run.textScreen = m.host->terminal.textScreen;
   return run;
 }
 
@@ -177,9 +177,8 @@ class ReaderOnX : public ::testing::Test {
     ChildOptions o;
     o.argv = {VETRA_BINARY};
     o.argv.insert(o.argv.end(), args.begin(), args.end());
-    // Nothing of this test's own settings (the headless runs' silent sound
-    // kit) or of the user's desktop reaches the reader.
-    o.env = EnvironmentWithout({"DISPLAY", "WAYLAND_DISPLAY", "IMSQUIET", "IMSSETUP",
+    // Nothing of the user's desktop or sound settings reaches the reader.
+    o.env = EnvironmentWithout({"DISPLAY", "WAYLAND_DISPLAY", "IMSSETUP",
                                 "SDL_VIDEODRIVER", "SDL_AUDIODRIVER", "SDL_DISKAUDIOFILE",
                                 "SDL_DISKAUDIODELAY", "ASAN_OPTIONS"});
     o.env.push_back("DISPLAY=" + x.Name());

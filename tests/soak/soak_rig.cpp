@@ -8,6 +8,7 @@
 #include <cstring>
 #include <memory>
 #include <random>
+#include <span>
 #include <sstream>
 #include <utility>
 #include <vector>
@@ -32,8 +33,9 @@ constexpr uint8_t kIgnoredScans[] = {64, 65, 66, 67, 68, 71, 79, 73, 81, 82, 83}
 constexpr uint8_t kEsc = 27, kBackspace = 8;
 // The exit button: a click strictly inside it is a request to leave.
 constexpr int kExitLeft = 503, kExitTop = 2, kExitRight = 600, kExitBottom = 39;
-// One frame of sound at 44,100 Hz, 16-bit stereo, as the audio output would
-// pull it while the frame is shown.
+// One frame of sound at 44,100 Hz, 16-bit stereo (the kit's default, which
+// the headless output opens in), as the output would pull it while the
+// frame is shown.
 constexpr int32_t kSoundBytesPerFrame = 735 * 4;
 // Frames of each phase of the walk.
 constexpr int64_t kPhaseFrames = 5000;
@@ -303,7 +305,7 @@ class PanelSoak {
         ASSERT_EQ(CurrentHeap().news, newsBefore) << "a frame without input allocated; " << Where();
       }
       lastInput = input;
-      ImsRender(sound.data(), int32_t(sound.size()));
+      machine.host->audio.Pull(std::span<uint8_t>(sound));
 
       if (panel->exitRequested) {
         // The loop would end here; the soak goes on with the same panel.
