@@ -16,10 +16,10 @@
 #include "alloc_count.h"
 #include "app/music.h"
 #include "app/panel.h"
+#include "app/reader.h"
 #include "input/mouse.h"
 #include "page/page.h"
 #include "resource/resource.h"
-#include "soundkit/ims.h"
 #include "support/headless.h"
 #include "video/video.h"
 
@@ -65,8 +65,8 @@ struct Heap {
   int64_t bytes = 0;
 };
 
-// The reader's objects brought up as the start-up order leaves them before
-// the covers, and the panel set up over them.
+// The reader brought up as its start-up leaves it before the covers, and
+// the panel set up over it.
 class PanelSoak {
  public:
   PanelSoak(const std::filesystem::path& folder, const SoakOptions& o)
@@ -78,18 +78,10 @@ class PanelSoak {
 
   int Run() {
     return machine.Run([this] {
-      ImsFillDefaults(sound);
-      if (!ImsInit(sound)) {
-        ADD_FAILURE() << "the sound kit did not start";
+      if (!reader.StartUp()) {
+        ADD_FAILURE() << "the reader did not start: no sound kit, mouse or display";
         return 2;
       }
-      if (!resources.Open("vetra2.dat")) resources.Open(nullptr);
-      if (!MouseInit(mouse) || !video.Init()) {
-        ADD_FAILURE() << "no mouse or no display";
-        return 2;
-      }
-      MouseReset(mouse);
-      page.LoadFonts(&resources);
       // Each frame waits for one retrace; twice that for every frame, and
       // more, is a wait that did not end. The request to leave ends it.
       const uint64_t bound = uint64_t(options.frames + 1000) * 2 * machine.host->refreshPeriodUs;
@@ -99,11 +91,7 @@ class PanelSoak {
       p.SetUp();
       Loop();
       p.TakeDown();
-      SwitchMusic("silence", resources);
-      ImsClose();
-      video.Close();
-      page.ReleaseFonts();
-      MouseClose(mouse);
+      reader.ShutDown();
       resources.Close();
       panel = nullptr;
       return 0;
@@ -370,11 +358,11 @@ class PanelSoak {
   std::mt19937_64 random;
   const int64_t entryBytes;
   HeadlessMachine machine;
-  CResource resources;
-  CPage page;
-  CVideo video;
-  CMouse mouse{};
-  ImsSettings sound{};
+  CReader reader;
+  CResource& resources = reader.resources;
+  CPage& page = reader.page;
+  CVideo& video = reader.video;
+  CMouse& mouse = reader.mouse;
   CPanel* panel = nullptr;
   CacheCounts startCounts;
   int heldButton = 0;
