@@ -183,9 +183,9 @@ bool RunSetupScreen(CTerminal& terminal, const std::function<uint32_t()>& nowMs,
     if (key == TERMINAL_HANG_UP) return false;
     if (key == TERMINAL_NO_KEY) continue;
     const Row& r = ROWS[row];
-    DoublePress::Key kind = key == 27                                            ? DoublePress::ESCAPE
-                            : (key == '\n' || key == '\r' || key == TERMINAL_KEY_ENTER) ? DoublePress::RETURN
-                                                                                    : DoublePress::OTHER;
+    DoublePress::Key kind = DoublePress::OTHER;
+    if (key == 27) kind = DoublePress::ESCAPE;
+    if (key == '\n' || key == '\r' || key == TERMINAL_KEY_ENTER) kind = DoublePress::RETURN;
     if (kind == DoublePress::RETURN && r.field != nullptr) Commit(r, s, typed);
     switch (confirm.Press(kind, nowMs())) {
       case DoublePress::START:
