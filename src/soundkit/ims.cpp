@@ -17,6 +17,7 @@ constexpr char QUIET_NAME[] = "quiet";
 struct Kit {
   bool started = false;
   CAudioOutput* output = nullptr;  // the host's, while open; null on the silent device
+  Machine* machine = nullptr;      // whose host gave the output
   std::string deviceName;
 };
 
@@ -106,6 +107,7 @@ int ImsInit(ImsSettings& s) {
       return 0;
     }
     kit.output = &output;
+    kit.machine = machine;
   }
   kit.deviceName = devices[size_t(device)];
   kit.started = true;
@@ -115,8 +117,11 @@ int ImsInit(ImsSettings& s) {
 void ImsClose() {
   if (!kit.started) return;
   ThePlayer().Stop();
-  if (kit.output != nullptr) kit.output->Close();
+  // A machine powered off with the kit started took its host's output with
+  // it (the host closes its devices as it goes).
+  if (kit.output != nullptr && Machine::Current() == kit.machine) kit.output->Close();
   kit.output = nullptr;
+  kit.machine = nullptr;
   kit.deviceName.clear();
   kit.started = false;
 }
