@@ -85,7 +85,7 @@ measure() {
   shift
   (
     cd "$magazine"
-    exec env -u IMSQUIET -u IMSSETUP DISPLAY="$display" SDL_AUDIODRIVER=disk \
+    exec env -u IMSSETUP DISPLAY="$display" SDL_AUDIODRIVER=disk \
       SDL_DISKAUDIOFILE=/dev/null "$vetra" /nointro < /dev/null > /dev/null 2> "$work/reader.log"
   ) &
   reader_pid=$!

@@ -12,6 +12,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -89,11 +90,12 @@ int64_t Openmpt123Frames(const std::string& path) {
   return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? bytes / 4 : -1;
 }
 
-// The kit: load the module, hand it over, play it looped and pull `frames`.
+// The kit: load the module, hand it over, play it looped and pull `frames`
+// through the headless host's output, as the audio device does.
 void PlayThroughKit(const std::vector<uint8_t>& bytes, int64_t frames) {
+  HeadlessMachine machine;
   ImsSettings s;
   ImsFillDefaults(s);
-  s.quiet = 1;
   s.rate = RATE;
   ImsInit(s);
   XmModule module;
@@ -104,10 +106,10 @@ void PlayThroughKit(const std::vector<uint8_t>& bytes, int64_t frames) {
   }
   XmSetLoop(1);
   const int64_t buffer = int64_t(s.bufferLength) * RATE / 65536;  // 125 ms
-  std::vector<int16_t> out(size_t(buffer) * 2);
+  std::vector<uint8_t> out(size_t(buffer) * 4);
   for (int64_t done = 0; done < frames; done += buffer) {
     int64_t n = std::min(buffer, frames - done);
-    ImsRender(out.data(), int32_t(n * 4));
+    machine.host->audio.Pull(std::span(out.data(), size_t(n) * 4));
     benchmark::DoNotOptimize(out.data());
   }
   XmFreeModule(module);

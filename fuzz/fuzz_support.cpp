@@ -36,8 +36,6 @@ FuzzWorld& FuzzWorld::Get() {
 }
 
 FuzzWorld::FuzzWorld() {
-  // No sound card and no terminal: the sound kit starts on its silent device.
-  setenv("IMSQUIET", "1", 1);
   std::string pattern = (std::filesystem::temp_directory_path() / "vetra-fuzz-XXXXXX").string();
   if (mkdtemp(pattern.data()) == nullptr) std::abort();
   folder = pattern;

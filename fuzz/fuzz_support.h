@@ -42,6 +42,9 @@ class FuzzWorld {
   int Run(const std::function<void()>& body);
 
   Machine& M();
+  // The machine's host: its terminal is not interactive, and its audio
+  // output plays to nobody unless pulled.
+  HeadlessHost& Host() { return *host; }
   const std::filesystem::path& Folder() const { return folder; }
 
  private:

@@ -1,9 +1,11 @@
 // The input is an XM module. The kit loads it from a memory file; when it
-// loads, its samples go to the output and it plays for a moment on the
-// silent device; then it is freed.
+// loads, its samples go to the output and it plays for a moment into the
+// headless host's output, pulled here; then it is freed.
 #include <array>
+#include <span>
 
 #include "fuzz_support.h"
+#include "machine/headless_host.h"
 #include "soundkit/ims.h"
 #include "soundkit/xm.h"
 
@@ -13,10 +15,9 @@ constexpr int32_t kRenderBytes = 4096;  // about 23 ms of 44.1 kHz 16-bit stereo
 
 void StartKit() {
   static bool started = [] {
-    FuzzWorld::Get();  // sets IMSQUIET: no device opens
+    FuzzWorld::Get();  // the machine whose output the kit opens
     ImsSettings settings;
     ImsFillDefaults(settings);
-    settings.quiet = 1;
     return ImsInit(settings) == 1;
   }();
   if (!started) __builtin_trap();
@@ -33,8 +34,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     XmSetLoop(1);
     if (XmLoadSamples(module) != 1 || XmPlay(module) != 1) __builtin_trap();
     static std::array<uint8_t, kRenderBytes> out;
-    ImsRender(out.data(), int32_t(out.size()));
-    ImsRender(out.data(), int32_t(out.size()));
+    CCapturedAudio& audio = FuzzWorld::Get().Host().audio;
+    audio.Pull(std::span(out));
+    audio.Pull(std::span(out));
     XmStop();
   }
   XmFreeModule(module);

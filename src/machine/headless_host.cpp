@@ -4,7 +4,6 @@
 #include <cstring>
 
 #include "machine/machine.h"
-#include "machine/text_screen.h"
 #include "machine/vbe_bios.h"
 
 void HeadlessHost::SleepUntil(uint64_t us) {
@@ -115,10 +114,4 @@ void HeadlessHost::Release(int button) {
 void HeadlessHost::Tap(int button) {
   Press(button);
   Release(button);
-}
-
-void HeadlessHost::ShowTextScreen(const uint8_t* cells) {
-  textScreenShown = true;
-  textCells.assign(cells, cells + 4000);
-  textScreen = RenderTextScreen(cells, false);
 }

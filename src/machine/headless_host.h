@@ -1,6 +1,7 @@
 // A host for tests: a virtual clock that moves only when the program sleeps
-// or waits, scripted keys, pointer and requests to leave, and everything the
-// program shows kept for inspection.
+// or waits, scripted keys, pointer and requests to leave, everything the
+// program shows kept for inspection, a terminal with scripted keys (not
+// interactive unless told) and an audio output that the test pulls from.
 #pragma once
 
 #include <cstdint>
@@ -9,7 +10,9 @@
 #include <string>
 #include <vector>
 
+#include "machine/captured_audio.h"
 #include "machine/host.h"
+#include "machine/scripted_terminal.h"
 
 class HeadlessHost : public Host {
  public:
@@ -55,7 +58,8 @@ class HeadlessHost : public Host {
 
   void WriteStdout(std::string_view utf8) override { out += utf8; }
   void WriteStderr(std::string_view utf8) override { err += utf8; }
-  void ShowTextScreen(const uint8_t* cells) override;
+  CTerminal& Terminal() override { return terminal; }
+  CAudioOutput& Audio() override { return audio; }
 
   // Script: run `action` once the virtual clock reaches `us`, or once the
   // program has waited for `retrace` retraces (counting from 1).
@@ -64,6 +68,10 @@ class HeadlessHost : public Host {
 
   // The frame buffer as it is now; an empty frame in text mode.
   Frame CurrentFrame();
+
+  // The terminal and the audio output, with their own settings and records.
+  CScriptedTerminal terminal;
+  CCapturedAudio audio;
 
   // Settings of the scripted world.
   uint64_t refreshPeriodUs = 16667;
@@ -83,9 +91,6 @@ class HeadlessHost : public Host {
   int displayHeight = 0;
   std::string out;
   std::string err;
-  bool textScreenShown = false;
-  std::vector<uint8_t> textCells;  // 4000 bytes once shown
-  std::string textScreen;          // plain rendering once shown
   uint64_t framesShown = 0;        // retraces that found a graphics mode
   std::deque<Frame> frames;        // the latest keepFrames of them, oldest first
 

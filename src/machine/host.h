@@ -1,11 +1,15 @@
 // What a machine is shown through: a window with real input and real time
-// (SdlHost), or a test's scripted world (HeadlessHost).
+// (SdlHost), or a test's scripted world (HeadlessHost). The host owns every
+// device: display, input, clock, audio output and terminal.
 #pragma once
 
 #include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "machine/audio_output.h"
+#include "machine/terminal.h"
 
 class Machine;
 
@@ -70,9 +74,12 @@ class Host {
 
   virtual void WriteStdout(std::string_view utf8) = 0;
   virtual void WriteStderr(std::string_view utf8) = 0;
-  // The 80 x 25 colour text screen (4000 bytes of character, attribute),
-  // shown when the machine powers off.
-  virtual void ShowTextScreen(const uint8_t* cells) = 0;
+  // The terminal the program was started from: the sound kit's set-up
+  // screen, and the text screen shown when the machine powers off.
+  virtual CTerminal& Terminal() = 0;
+
+  // The audio output that the sound kit plays on.
+  virtual CAudioOutput& Audio() = 0;
 
  protected:
   Machine* machine = nullptr;

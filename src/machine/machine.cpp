@@ -42,7 +42,7 @@ void Machine::PowerOff() {
   if (poweredOff) return;
   poweredOff = true;
   host->CloseDisplay();
-  if (textMemoryMapped) host->ShowTextScreen(&memory[TEXT_MEMORY]);
+  if (textMemoryMapped) host->Terminal().ShowTextScreen(&memory[TEXT_MEMORY]);
   files.CloseAll();
 }
 

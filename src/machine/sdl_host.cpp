@@ -1,7 +1,6 @@
 #include "machine/sdl_host.h"
 
 #include <SDL.h>
-#include <unistd.h>
 
 #include <chrono>
 #include <csignal>
@@ -12,7 +11,6 @@
 #include "machine/machine.h"
 #include "machine/screenshot.h"
 #include "machine/sdl_display.h"
-#include "machine/text_screen.h"
 #include "machine/vbe_bios.h"
 
 namespace {
@@ -39,6 +37,8 @@ SdlHost::SdlHost() : start(SteadyMicros()), display(std::make_unique<SdlDisplay>
 }
 
 SdlHost::~SdlHost() {
+  audio.Close();
+  terminal.Close();
   display.reset();
   if (videoStarted) SDL_QuitSubSystem(SDL_INIT_VIDEO);
   SDL_Quit();
@@ -147,8 +147,4 @@ void SdlHost::WriteStdout(std::string_view utf8) {
 void SdlHost::WriteStderr(std::string_view utf8) {
   std::fwrite(utf8.data(), 1, utf8.size(), stderr);
   std::fflush(stderr);
-}
-
-void SdlHost::ShowTextScreen(const uint8_t* cells) {
-  WriteStdout(RenderTextScreen(cells, isatty(STDOUT_FILENO) != 0));
 }

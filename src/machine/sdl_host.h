@@ -1,12 +1,14 @@
 // The host for users: real time, the terminal the program was started from,
-// and an SDL window while a graphics mode is set.
+// an SDL window while a graphics mode is set, and SDL's audio output.
 #pragma once
 
 #include <cstdint>
 #include <memory>
 #include <string>
 
+#include "machine/curses_terminal.h"
 #include "machine/host.h"
+#include "machine/sdl_audio.h"
 #include "machine/sdl_input.h"
 
 class SdlDisplay;
@@ -32,7 +34,8 @@ class SdlHost : public Host {
 
   void WriteStdout(std::string_view utf8) override;
   void WriteStderr(std::string_view utf8) override;
-  void ShowTextScreen(const uint8_t* cells) override;
+  CTerminal& Terminal() override { return terminal; }
+  CAudioOutput& Audio() override { return audio; }
 
  private:
   // F12: the frame buffer as a PNG file in the current directory.
@@ -47,4 +50,6 @@ class SdlHost : public Host {
   uint64_t lastRetraceUs = 0;
   uint64_t lastPumpUs = 0;
   SdlInput input;
+  CCursesTerminal terminal;
+  CSdlAudio audio;
 };

@@ -1,13 +1,11 @@
 #include "soundkit/ims.h"
 
-#include <SDL.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cstdlib>
 #include <string>
 #include <vector>
 
+#include "machine/machine.h"
 #include "soundkit/kit.h"
 #include "soundkit/player.h"
 #include "soundkit/setup_screen.h"
@@ -15,56 +13,15 @@
 namespace {
 
 constexpr char QUIET_NAME[] = "quiet";
-constexpr char DEFAULT_OUTPUT[] = "default output";
-constexpr int32_t MIN_BUFFER_FRAMES = 256;
-constexpr int32_t MAX_BUFFER_FRAMES = 32768;
 
 struct Kit {
   bool started = false;
-  bool audioInitialised = false;  // SDL's audio subsystem, by this kit
-  SDL_AudioDeviceID device = 0;   // 0: the silent device
+  CAudioOutput* output = nullptr;  // the host's, while open; null on the silent device
+  Machine* machine = nullptr;      // whose host gave the output
   std::string deviceName;
 };
 
 Kit kit;
-
-// SDL's output: the callback fills what the device asks for.
-void FillOutput(void*, Uint8* stream, int len) { ThePlayer().Render(stream, len); }
-
-// The outputs SDL offers, after "quiet" and the system's default output.
-// `detected` is the default output when SDL has a working audio driver and
-// its default device opens, else "quiet" (0).
-std::vector<std::string> ListDevices(int& detected) {
-  std::vector<std::string> names{QUIET_NAME};
-  detected = 0;
-  if (!kit.audioInitialised) {
-    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return names;
-    kit.audioInitialised = true;
-  }
-  // SDL runs its drivers that play to nobody (into a file, or nowhere) only
-  // when SDL_AUDIODRIVER names them; asked for so, they are the output.
-  if (SDL_GetCurrentAudioDriver() == nullptr) return names;
-  names.push_back(DEFAULT_OUTPUT);
-  // A driver may be there without a device behind it (no sound card, no
-  // sound server): the default output counts as detected only once it opens.
-  SDL_AudioSpec probe{};
-  probe.freq = 44100;
-  probe.format = AUDIO_S16SYS;
-  probe.channels = 2;
-  probe.samples = 1024;
-  probe.callback = FillOutput;
-  SDL_AudioDeviceID id = SDL_OpenAudioDevice(nullptr, 0, &probe, nullptr, SDL_AUDIO_ALLOW_ANY_CHANGE);
-  if (id != 0) {
-    SDL_CloseAudioDevice(id);
-    detected = 1;
-  }
-  int count = SDL_GetNumAudioDevices(0);
-  for (int i = 0; i < count; ++i) {
-    const char* name = SDL_GetAudioDeviceName(i, 0);
-    if (name != nullptr) names.emplace_back(name);
-  }
-  return names;
-}
 
 void Sanitise(ImsSettings& s) {
   s.rate = std::clamp(s.rate, 8000, 192000);
@@ -72,40 +29,30 @@ void Sanitise(ImsSettings& s) {
   s.panning = std::clamp(s.panning, -200, 200);
 }
 
-MixFormat FormatOf(const ImsSettings& s) {
-  MixFormat f;
+MixSettings MixOf(const ImsSettings& s) {
+  MixSettings m;
+  m.interpolation = s.interpolation != 0;
+  m.amplify = s.amplify;
+  m.panning = s.panning;
+  return m;
+}
+
+// The format asked of the output; it may open in another.
+AudioFormat WantedFormat(const ImsSettings& s) {
+  AudioFormat f;
   f.rate = s.rate;
   f.channels = s.stereo != 0 ? 2 : 1;
-  f.bits = s.sixteenBit != 0 ? 16 : 8;
-  f.interpolation = s.interpolation != 0;
-  f.amplify = s.amplify;
-  f.panning = s.panning;
+  f.sample = s.sixteenBit != 0 ? SAMPLE_S16 : SAMPLE_U8;
+  int64_t units = std::max<int64_t>(int64_t(s.bufferLength) - s.bufferReserve, 0);
+  f.frames = int32_t(std::min<int64_t>(units * s.rate / 65536, INT32_MAX));
   return f;
 }
 
-bool OpenDevice(const ImsSettings& s, const std::string& name) {
-  MixFormat f = FormatOf(s);
-  SDL_AudioSpec want{};
-  want.freq = f.rate;
-  want.format = f.bits == 16 ? AUDIO_S16SYS : AUDIO_U8;
-  want.channels = Uint8(f.channels);
-  int64_t units = std::max<int64_t>(int64_t(s.bufferLength) - s.bufferReserve, 0);
-  want.samples = Uint16(std::clamp<int64_t>(units * f.rate / 65536, MIN_BUFFER_FRAMES, MAX_BUFFER_FRAMES));
-  want.callback = FillOutput;
-  SDL_AudioSpec have{};
-  // SDL converts to what the device takes; the kit's format stays as asked.
-  const char* sdlName = name == DEFAULT_OUTPUT ? nullptr : name.c_str();
-  SDL_AudioDeviceID id = SDL_OpenAudioDevice(sdlName, 0, &want, &have, SDL_AUDIO_ALLOW_SAMPLES_CHANGE);
-  if (id == 0) return false;
-  kit.device = id;
-  SDL_PauseAudioDevice(id, 0);
-  return true;
-}
+// The output pulls on its own thread; the player renders in the format the
+// output opened in, into exactly the bytes it is given.
+void Pull(std::span<uint8_t> out, const AudioFormat& format) { ThePlayer().Render(out, format); }
 
-void QuitAudio() {
-  if (kit.audioInitialised) SDL_QuitSubSystem(SDL_INIT_AUDIO);
-  kit.audioInitialised = false;
-}
+uint32_t HostMs(Host& host) { return uint32_t(host.Microseconds() / 1000); }
 
 }  // namespace
 
@@ -130,55 +77,53 @@ void ImsFillDefaults(ImsSettings& s) {
 int ImsInit(ImsSettings& s) {
   ImsClose();
   Sanitise(s);
-  std::string chosen = QUIET_NAME;
-  if (std::getenv("IMSQUIET") != nullptr) s.quiet = 1;
-  if (s.quiet == 0) {
-    int detected = 0;
-    std::vector<std::string> devices = ListDevices(detected);
-    int device = detected;
+  Machine* machine = Machine::Current();
+  std::vector<std::string> devices{QUIET_NAME};
+  int device = 0;
+  if (s.quiet == 0 && machine != nullptr) {
+    Host& host = machine->GetHost();
+    CAudioOutput& output = host.Audio();
+    bool defaultOpens = false;
+    for (std::string& name : output.List(defaultOpens)) devices.push_back(std::move(name));
+    if (devices.size() > 1 && defaultOpens) device = 1;
     bool wanted = s.showSetup != 0 || std::getenv("IMSSETUP") != nullptr;
-    if (wanted && isatty(STDIN_FILENO) && isatty(STDOUT_FILENO)) {
+    if (wanted && host.Terminal().Interactive()) {
       bool shown = false;
-      bool start = RunSetupScreen(s, devices, device, shown);
+      bool start = RunSetupScreen(host.Terminal(), [&host] { return HostMs(host); }, s, devices, device, shown);
       if (shown && !start) {
-        QuitAudio();
+        output.Close();
         return 0;
       }
       Sanitise(s);
     }
-    chosen = devices[size_t(device)];
+    if (device == 0) output.Close();  // the silent device needs no audio driver
   }
-  ThePlayer().SetFormat(FormatOf(s));
-  if (chosen != QUIET_NAME) {
-    if (!OpenDevice(s, chosen)) {
-      QuitAudio();
+  ThePlayer().SetMix(MixOf(s));
+  if (device != 0) {
+    CAudioOutput& output = machine->GetHost().Audio();
+    AudioFormat have;
+    if (!output.Open(size_t(device - 1), WantedFormat(s), have, Pull)) {
+      output.Close();
       return 0;
     }
-  } else {
-    QuitAudio();  // the silent device needs no audio driver
+    kit.output = &output;
+    kit.machine = machine;
   }
-  kit.deviceName = chosen;
+  kit.deviceName = devices[size_t(device)];
   kit.started = true;
   return 1;
 }
 
 void ImsClose() {
-  if (!kit.started) {
-    QuitAudio();
-    return;
-  }
+  if (!kit.started) return;
   ThePlayer().Stop();
-  if (kit.device != 0) SDL_CloseAudioDevice(kit.device);
-  kit.device = 0;
-  QuitAudio();
+  // A machine powered off with the kit started took its host's output with
+  // it (the host closes its devices as it goes).
+  if (kit.output != nullptr && Machine::Current() == kit.machine) kit.output->Close();
+  kit.output = nullptr;
+  kit.machine = nullptr;
   kit.deviceName.clear();
   kit.started = false;
 }
 
 const char* ImsDeviceName() { return kit.deviceName.c_str(); }
-
-int32_t ImsRender(void* buffer, int32_t bytes) {
-  if (!kit.started || kit.device != 0 || buffer == nullptr || bytes <= 0) return 0;
-  ThePlayer().Render(static_cast<uint8_t*>(buffer), bytes);
-  return bytes;
-}

@@ -1,5 +1,6 @@
 // The sound kit: its settings, its start (device detection and the set-up
-// screen) and close, and the output that tests and benchmarks pull from.
+// screen) and close. It plays on the audio output and shows its set-up
+// screen on the terminal of the host that the current machine runs on.
 #pragma once
 
 #include <cstdint>
@@ -30,25 +31,19 @@ inline constexpr int32_t IMS_MAX_AMPLIFY = 800;
 // buffer 8192, reserve 0.
 void ImsFillDefaults(ImsSettings& settings);
 
-// Starts the kit: detects the output (the default audio output, or the
-// silent device when there is none or `quiet` is set), shows the set-up
-// screen when asked for and standard input and output are both terminals,
-// and starts the chosen device with the mixer set from `settings` (which the
-// set-up screen may change). 1 when the output is ready; 0 when the user
-// quit the set-up screen or the device failed to start. Starting a started
-// kit closes it first. With the environment variable IMSQUIET set, the kit
-// starts as if `quiet` were set (machines without sound or terminal: tests).
+// Starts the kit: lists the host's audio outputs (the default one is
+// chosen when it opens, else the silent device, which is all there is with
+// `quiet` set or no machine), shows the set-up screen when asked for and
+// the host's terminal is interactive, and opens the chosen output with the
+// mixer set from `settings` (which the set-up screen may change). The output
+// may open in another format than the settings ask for; the kit plays in
+// the one it opened. 1 when the output is ready; 0 when the user quit the
+// set-up screen or the output failed to open. Starting a started kit closes
+// it first.
 int ImsInit(ImsSettings& settings);
-// Stops the player and shuts the output down. Closing a closed kit does nothing.
+// Stops the player and closes the output. Closing a closed kit does nothing.
 void ImsClose();
 
 // The device the kit plays on: "quiet" for the silent device, the output's
 // name otherwise; empty while the kit is not started.
 const char* ImsDeviceName();
-
-// The silent device's output, pulled by the caller: fills `bytes` bytes (a
-// whole number of frames in the started format: 8 or 16 bits, mono or
-// stereo, 16 bits signed in native order) with what the player produces
-// next, silence when nothing plays. Answers the bytes written: 0 when the
-// kit is not started or plays on a real device (which pulls by itself).
-int32_t ImsRender(void* buffer, int32_t bytes);

@@ -1,13 +1,15 @@
 // The kit's player, shared between the program's thread and the audio
-// output's: what plays, the mixer settings and the output format, all under
-// one lock.
+// output's: what plays and the mixer settings, under one lock.
 #pragma once
 
 #include <cstdint>
 #include <libopenmpt/libopenmpt.hpp>
 #include <mutex>
 #include <ostream>
+#include <span>
 #include <vector>
+
+#include "machine/audio_output.h"
 
 // A decoded module: the library's own copy of everything it plays.
 struct XmSong {
@@ -15,11 +17,8 @@ struct XmSong {
   openmpt::module module;
 };
 
-// The output format and the mixer settings that shape it.
-struct MixFormat {
-  int rate = 44100;
-  int channels = 2;
-  int bits = 16;
+// The mixer settings that shape what is played.
+struct MixSettings {
   bool interpolation = true;
   int amplify = 100;  // percent
   int panning = 100;  // percent, negative swaps the sides
@@ -27,9 +26,7 @@ struct MixFormat {
 
 class Player {
  public:
-  void SetFormat(const MixFormat& format);
-  MixFormat Format();
-  int FrameBytes();
+  void SetMix(const MixSettings& settings);
 
   // Plays `song` from its beginning in place of what played.
   void Play(XmSong* song);
@@ -39,17 +36,19 @@ class Player {
   bool IsPlaying(const XmSong* song);
   void SetLoop(bool loop);
 
-  // Fills `bytes` bytes of whole frames in the output format; silence when
-  // nothing plays. Called on the audio output's thread, or by the program
-  // for the silent device.
-  void Render(uint8_t* out, int32_t bytes);
+  // Fills exactly the bytes of `out` in `format`, whatever it is: whole
+  // frames of what plays (silence when nothing does), then silence for a
+  // part frame at the end. Mono takes the library's mono mix; more than
+  // two channels get left and right first and silence on the others.
+  // Called on the audio output's thread; allocates nothing.
+  void Render(std::span<uint8_t> out, const AudioFormat& format);
 
  private:
   void ApplySettings();
-  int32_t Mix(int16_t* buffer, int32_t frames);
+  int32_t Mix(int16_t* buffer, int32_t frames, int channels, int32_t rate);
 
   std::mutex lock;
-  MixFormat format;
+  MixSettings mix;
   XmSong* song = nullptr;
   bool loop = false;
   std::vector<int16_t> scratch;

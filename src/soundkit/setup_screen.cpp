@@ -1,11 +1,6 @@
 #include "soundkit/setup_screen.h"
 
-#include <curses.h>
-
 #include <algorithm>
-#include <chrono>
-#include <csignal>
-#include <cstdio>
 #include <cstdlib>
 #include <string>
 
@@ -32,6 +27,7 @@ constexpr int32_t RATES[] = {11025, 16000, 22050, 32000, 44100, 48000};
 constexpr int32_t BUFFER_STEP = 1024;  // 1/64 s
 constexpr int32_t BUFFER_MIN = 1024;
 constexpr int32_t BUFFER_MAX = 32768;
+constexpr int KEY_WAIT_MS = 100;
 
 enum RowKind { ROW_DEVICE, ROW_RATE, ROW_SWITCH, ROW_PERCENT, ROW_BUFFER, ROW_ABSENT };
 
@@ -59,14 +55,6 @@ const Row ROWS[] = {
 };
 constexpr int ROW_COUNT = int(sizeof ROWS / sizeof ROWS[0]);
 constexpr int CHOOSABLE_ROWS = 8;  // the rows before the absent ones
-
-volatile std::sig_atomic_t caught = 0;
-void OnSignal(int sig) { caught = sig; }
-
-uint32_t NowMs() {
-  using namespace std::chrono;
-  return uint32_t(duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count());
-}
 
 int32_t BufferMs(int32_t units) { return int32_t(int64_t(units) * 1000 / 65536); }
 
@@ -140,139 +128,90 @@ void Commit(const Row& row, ImsSettings& s, std::string& typed) {
   s.*row.field = int32_t(std::clamp<long>(v, row.lo, row.hi));
 }
 
-struct Screen {
-  SCREEN* screen = nullptr;
-  ~Screen() {
-    if (screen == nullptr) return;
-    endwin();
-    delscreen(screen);
-  }
-};
-
-struct SignalGuard {
-  struct sigaction old[3];
-  static constexpr int SIGNALS[3] = {SIGINT, SIGTERM, SIGHUP};
-  SignalGuard() {
-    caught = 0;
-    struct sigaction sa {};
-    sa.sa_handler = OnSignal;
-    sigemptyset(&sa.sa_mask);
-    for (int i = 0; i < 3; ++i) sigaction(SIGNALS[i], &sa, &old[i]);
-  }
-  ~SignalGuard() {
-    for (int i = 0; i < 3; ++i) sigaction(SIGNALS[i], &old[i], nullptr);
-  }
-};
-
-void Draw(const ImsSettings& s, const std::vector<std::string>& devices, int device, int row,
-          const std::string& typed, DoublePress::Key armed) {
-  erase();
-  attron(A_REVERSE);
-  mvhline(0, 0, ' ', COLS);
-  mvaddstr(0, std::max(0, (COLS - int(sizeof TITLE - 1)) / 2), TITLE);
-  attroff(A_REVERSE);
+void Draw(CTerminal& t, const ImsSettings& s, const std::vector<std::string>& devices, int device,
+          int row, const std::string& typed, DoublePress::Key armed) {
+  const int columns = t.Columns();
+  const int lines = t.Rows();
+  const std::string blank(size_t(std::max(columns, 0)), ' ');
+  t.Clear();
+  t.Write(0, 0, blank, TEXT_REVERSE);
+  t.Write(0, std::max(0, (columns - int(sizeof TITLE - 1)) / 2), TITLE, TEXT_REVERSE);
 
   int y = 2;
-  mvaddstr(y++, 2, "sound devices:");
-  for (size_t i = 0; i < devices.size() && y < LINES - 3 - ROW_COUNT; ++i, ++y) {
-    mvaddstr(y, 4, int(i) == device ? "(*) " : "( ) ");
-    addnstr(devices[i].c_str(), std::max(0, COLS - 9));
+  t.Write(y++, 2, "sound devices:", TEXT_NORMAL);
+  for (size_t i = 0; i < devices.size() && y < lines - 3 - ROW_COUNT; ++i, ++y) {
+    t.Write(y, 4, (int(i) == device ? "(*) " : "( ) ") + devices[i], TEXT_NORMAL);
   }
   ++y;
-  for (int i = 0; i < ROW_COUNT && y < LINES - 2; ++i, ++y) {
+  for (int i = 0; i < ROW_COUNT && y < lines - 2; ++i, ++y) {
     const Row& r = ROWS[i];
-    bool selected = i == row;
-    if (r.kind == ROW_ABSENT) attron(A_DIM);
-    mvaddstr(y, 2, selected ? ">" : " ");
-    mvaddstr(y, 4, r.label);
+    const bool selected = i == row;
+    const int style = r.kind == ROW_ABSENT ? TEXT_DIM : TEXT_NORMAL;
+    t.Write(y, 2, selected ? ">" : " ", style);
+    t.Write(y, 4, r.label, style);
     std::string value = selected && !typed.empty() ? typed + "_" : ValueText(r, s, devices, device);
-    if (selected) attron(A_REVERSE);
-    mvaddnstr(y, 14, value.c_str(), std::max(0, COLS - 15));
-    if (selected) attroff(A_REVERSE);
-    if (r.kind == ROW_ABSENT) attroff(A_DIM);
+    t.Write(y, 14, value, style | (selected ? TEXT_REVERSE : TEXT_NORMAL));
   }
-  if (armed == DoublePress::RETURN) mvaddstr(LINES - 3, 2, "press return again to start");
-  if (armed == DoublePress::ESCAPE) mvaddstr(LINES - 3, 2, "press esc again to quit");
-  attron(A_REVERSE);
-  mvhline(LINES - 1, 0, ' ', COLS);
-  mvaddnstr(LINES - 1, 0, HELP, COLS);
-  attroff(A_REVERSE);
-  refresh();
+  if (armed == DoublePress::RETURN) t.Write(lines - 3, 2, "press return again to start", TEXT_NORMAL);
+  if (armed == DoublePress::ESCAPE) t.Write(lines - 3, 2, "press esc again to quit", TEXT_NORMAL);
+  t.Write(lines - 1, 0, blank, TEXT_REVERSE);
+  t.Write(lines - 1, 0, HELP, TEXT_REVERSE);
+  t.Present();
 }
 
 }  // namespace
 
-bool RunSetupScreen(ImsSettings& s, const std::vector<std::string>& devices, int& device,
-                    bool& started) {
+bool RunSetupScreen(CTerminal& terminal, const std::function<uint32_t()>& nowMs, ImsSettings& s,
+                    const std::vector<std::string>& devices, int& device, bool& started) {
   started = false;
   if (devices.empty()) return false;
   device = std::clamp(device, 0, int(devices.size()) - 1);
-  int raised = 0;
-  bool start = false;
-  {
-    SignalGuard signals;
-    Screen screen;  // given back before the signals' old handlers return
-    screen.screen = newterm(nullptr, stdout, stdin);
-    if (screen.screen == nullptr) return false;
-    started = true;
-    raw();
-    noecho();
-    keypad(stdscr, TRUE);
-    curs_set(0);
-    set_escdelay(25);
-    timeout(100);
+  if (!terminal.Open()) return false;
+  started = true;
+  // Given back on every way out.
+  struct Opened {
+    CTerminal& t;
+    ~Opened() { t.Close(); }
+  } opened{terminal};
 
-    DoublePress confirm;
-    int row = 0;
-    std::string typed;
-    bool done = false;
-    while (!done) {
-      Draw(s, devices, device, row, typed, confirm.Armed());
-      int key = getch();
-      if (caught != 0) {
-        raised = caught;
+  DoublePress confirm;
+  int row = 0;
+  std::string typed;
+  for (;;) {
+    Draw(terminal, s, devices, device, row, typed, confirm.Armed());
+    const int key = terminal.ReadKey(KEY_WAIT_MS);
+    if (key == TERMINAL_HANG_UP) return false;
+    if (key == TERMINAL_NO_KEY) continue;
+    const Row& r = ROWS[row];
+    DoublePress::Key kind = DoublePress::OTHER;
+    if (key == 27) kind = DoublePress::ESCAPE;
+    if (key == '\n' || key == '\r' || key == TERMINAL_KEY_ENTER) kind = DoublePress::RETURN;
+    if (kind == DoublePress::RETURN && r.field != nullptr) Commit(r, s, typed);
+    switch (confirm.Press(kind, nowMs())) {
+      case DoublePress::START:
+        return true;
+      case DoublePress::QUIT:
+        return false;
+      case DoublePress::ARMED:
+        continue;
+      case DoublePress::NOTHING:
         break;
-      }
-      if (key == ERR || key == KEY_RESIZE) continue;
-      const Row& r = ROWS[row];
-      DoublePress::Key kind = key == 27                                      ? DoublePress::ESCAPE
-                              : (key == '\n' || key == '\r' || key == KEY_ENTER) ? DoublePress::RETURN
-                                                                                  : DoublePress::OTHER;
-      if (kind == DoublePress::RETURN && r.field != nullptr) Commit(r, s, typed);
-      switch (confirm.Press(kind, NowMs())) {
-        case DoublePress::START:
-          start = true;
-          done = true;
-          continue;
-        case DoublePress::QUIT:
-          done = true;
-          continue;
-        case DoublePress::ARMED:
-          continue;
-        case DoublePress::NOTHING:
-          break;
-      }
-      if (key == 3) {  // Ctrl+C: the terminal's interrupt, taken as quit
-        done = true;
-      } else if (key == KEY_UP || key == KEY_DOWN) {
-        if (r.field != nullptr) Commit(r, s, typed);
-        row = (row + (key == KEY_UP ? CHOOSABLE_ROWS - 1 : 1)) % CHOOSABLE_ROWS;
-      } else if (key == KEY_LEFT || key == KEY_RIGHT) {
-        if (r.field != nullptr) Commit(r, s, typed);
-        Step(r, s, device, int(devices.size()), key == KEY_LEFT ? -1 : 1);
-      } else if (r.field != nullptr && r.kind != ROW_SWITCH && key >= '0' && key <= '9' &&
-                 typed.size() < 6) {
-        typed.push_back(char(key));
-      } else if (r.field != nullptr && r.lo < 0 && key == '-' && typed.empty()) {
-        typed.push_back('-');
-      } else if (key == KEY_BACKSPACE || key == 127 || key == 8) {
-        if (!typed.empty()) typed.pop_back();
-      } else if (r.kind == ROW_SWITCH && key == ' ') {
-        Step(r, s, device, int(devices.size()), 1);
-      }
+    }
+    if (key == 3) return false;  // Ctrl+C: the terminal's interrupt, taken as quit
+    if (key == TERMINAL_KEY_UP || key == TERMINAL_KEY_DOWN) {
+      if (r.field != nullptr) Commit(r, s, typed);
+      row = (row + (key == TERMINAL_KEY_UP ? CHOOSABLE_ROWS - 1 : 1)) % CHOOSABLE_ROWS;
+    } else if (key == TERMINAL_KEY_LEFT || key == TERMINAL_KEY_RIGHT) {
+      if (r.field != nullptr) Commit(r, s, typed);
+      Step(r, s, device, int(devices.size()), key == TERMINAL_KEY_LEFT ? -1 : 1);
+    } else if (r.field != nullptr && r.kind != ROW_SWITCH && key >= '0' && key <= '9' && typed.size() < 6) {
+      typed.push_back(char(key));
+    } else if (r.field != nullptr && r.lo < 0 && key == '-' && typed.empty()) {
+      typed.push_back('-');
+    } else if (key == TERMINAL_KEY_BACKSPACE || key == 127 || key == 8) {
+      if (!typed.empty()) typed.pop_back();
+    } else if (r.kind == ROW_SWITCH && key == ' ') {
+      Step(r, s, device, int(devices.size()), 1);
     }
   }
-  // With the terminal given back, the signal goes where it was going.
-  if (raised != 0) std::raise(raised);
-  return start && raised == 0;
 }

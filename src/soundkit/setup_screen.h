@@ -1,12 +1,14 @@
-// The kit's set-up screen on the terminal: the output device and the mixer
-// settings, chosen with the cursor keys and typed digits; Return twice
-// starts, Esc twice quits.
+// The kit's set-up screen on the host's terminal: the output device and the
+// mixer settings, chosen with the cursor keys and typed digits; Return
+// twice starts, Esc twice quits.
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
+#include "machine/terminal.h"
 #include "soundkit/ims.h"
 
 // Return or Esc counts only when pressed twice in a row, the second press
@@ -27,11 +29,11 @@ class DoublePress {
   uint32_t armedAt = 0;
 };
 
-// Shows the screen until the user starts (true) or quits (false); a signal
-// that ends programs (interrupt, hang-up, termination) quits too and is
-// raised again once the terminal is given back. `devices` are the names
-// listed, "quiet" first; `device` is the one selected, in and out. The
-// terminal is given back as it was on every way out. False also when the
-// terminal cannot be used, with `started` set false then.
-bool RunSetupScreen(ImsSettings& settings, const std::vector<std::string>& devices, int& device,
-                    bool& started);
+// Shows the screen on `terminal` until the user starts (true) or quits
+// (false); the terminal going away quits too. `nowMs` is the clock that
+// times the double presses. `devices` are the names listed, "quiet" first;
+// `device` is the one selected, in and out. The terminal is given back as it
+// was on every way out. False also when the terminal cannot be taken over,
+// with `started` set false then.
+bool RunSetupScreen(CTerminal& terminal, const std::function<uint32_t()>& nowMs, ImsSettings& settings,
+                    const std::vector<std::string>& devices, int& device, bool& started);

@@ -3,8 +3,6 @@
 // a machine without an audio device.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <optional>
 #include <string>
 #include <vector>
 
@@ -42,39 +40,27 @@ TEST(BadInput, PicturesAreCutToTheRowsTheirBytesHold) {
   }
 }
 
-// An environment variable set for the scope, put back after it.
-class ScopedEnv {
- public:
-  ScopedEnv(const char* name, const char* value) : name(name) {
-    if (const char* was = std::getenv(name)) old = was;
-    if (value != nullptr) {
-      setenv(name, value, 1);
-    } else {
-      unsetenv(name);
-    }
-  }
-  ~ScopedEnv() {
-    if (old) {
-      setenv(name, old->c_str(), 1);
-    } else {
-      unsetenv(name);
-    }
-  }
-
- private:
-  const char* name;
-  std::optional<std::string> old;
-};
-
 TEST(BadInput, WithoutAnAudioDeviceTheKitStartsOnTheSilentDevice) {
-  ScopedEnv noQuiet("IMSQUIET", nullptr);
-  ScopedEnv audio("SDL_AUDIODRIVER", "no-such-driver");  // SDL finds no output
-  ImsSettings s;
-  ImsFillDefaults(s);
-  s.showSetup = 0;
-  ASSERT_EQ(ImsInit(s), 1);
-  EXPECT_STREQ(ImsDeviceName(), "quiet");
-  ImsClose();
+  struct Case {
+    const char* what;
+    std::vector<std::string> outputs;
+    bool defaultOpens;
+  } cases[] = {
+      {"no audio driver", {}, true},
+      {"a driver without a device behind it", {"default output", "a card"}, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    HeadlessMachine m;
+    m.host->audio.outputs = c.outputs;
+    m.host->audio.defaultOpens = c.defaultOpens;
+    ImsSettings s;
+    ImsFillDefaults(s);
+    ASSERT_EQ(ImsInit(s), 1);
+    EXPECT_STREQ(ImsDeviceName(), "quiet");
+    EXPECT_FALSE(m.host->audio.open);
+    ImsClose();
+  }
 }
 
 // The whole reader over the damaged magazine: the intro, a visit to every
@@ -121,8 +107,8 @@ TEST(BadInput, AMagazineOfDamagedFilesRunsFromStartToTheExitScreen) {
   EXPECT_STREQ(currentMusic, "silence");
   EXPECT_GE(m.host->retraces, frame + 2);
   // The short exit screen fills the cells it has; the rest stay blank.
-  ASSERT_TRUE(m.host->textScreenShown);
-  EXPECT_EQ(m.host->textScreen.substr(0, 5), "Short");
+  ASSERT_TRUE(m.host->terminal.textScreenShown);
+  EXPECT_EQ(m.host->terminal.textScreen.substr(0, 5), "Short");
 }
 
 }  // namespace

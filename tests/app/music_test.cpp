@@ -1,9 +1,11 @@
-// SwitchMusic over a directory of modules and the sound kit's silent device.
+// SwitchMusic over a directory of modules, heard through the headless host's
+// audio output.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <span>
 #include <vector>
 
 #include "app/music.h"
@@ -27,7 +29,6 @@ class Music : public ::testing::Test {
     ASSERT_EQ(resources.Open(nullptr), 1);
     ImsSettings s;
     ImsFillDefaults(s);
-    s.quiet = 1;
     ASSERT_EQ(ImsInit(s), 1);
     ASSERT_STREQ(currentMusic, "silence");
   }
@@ -37,9 +38,9 @@ class Music : public ::testing::Test {
   }
 
   // `seconds` of the kit's output, 16-bit stereo.
-  static std::vector<int16_t> Play(double seconds) {
+  std::vector<int16_t> Play(double seconds) {
     std::vector<int16_t> pcm(size_t(seconds * 44100) * 2);
-    ImsRender(pcm.data(), int32_t(pcm.size() * 2));
+    EXPECT_TRUE(m.host->audio.Pull(std::span(reinterpret_cast<uint8_t*>(pcm.data()), pcm.size() * 2)));
     return pcm;
   }
   static bool Silent(const std::vector<int16_t>& pcm) {

@@ -3,39 +3,25 @@
 #pragma once
 
 #include "app/music.h"
-#include "input/mouse.h"
-#include "page/page.h"
-#include "resource/resource.h"
-#include "soundkit/ims.h"
+#include "app/reader.h"
 #include "support/fixture_magazine.h"
 #include "support/headless.h"
-#include "video/video.h"
 
 struct ReaderRig {
   TempDir dir;
   HeadlessMachine m;
-  CResource resources;
-  CPage page;
-  CVideo video;
-  CMouse mouse{};
-  ImsSettings sound{};
+  CReader reader;
+  CResource& resources = reader.resources;
+  CPage& page = reader.page;
+  CVideo& video = reader.video;
+  CMouse& mouse = reader.mouse;
+  ImsSettings& sound = reader.sound;
 
   ReaderRig() {
     WriteFixtureMagazine(dir);
     m->Files().SetCurrentDirectory(dir.Path());
-    ImsFillDefaults(sound);
-    ImsInit(sound);
-    resources.Open(nullptr);
-    MouseInit(mouse);
-    video.Init();
-    MouseReset(mouse);
-    page.LoadFonts(&resources);
+    reader.StartUp();
   }
-  ~ReaderRig() {
-    SwitchMusic("silence", resources);
-    ImsClose();
-    video.Close();
-    page.ReleaseFonts();
-  }
+  ~ReaderRig() { reader.ShutDown(); }
   HeadlessHost& Host() { return *m.host; }
 };

@@ -1,6 +1,7 @@
 // The viewer's entry: its command line and the text screen it leaves.
 #include <gtest/gtest.h>
 
+#include <deque>
 #include <string>
 #include <vector>
 
@@ -67,8 +68,8 @@ TEST(WholeRun, EscTwiceEndsWithTheExitScreenAndStatusZero) {
   EXPECT_STREQ(currentMusic, "silence");
   EXPECT_FALSE(m.host->displayOpen);
   EXPECT_EQ(m.host->out, "");
-  ASSERT_TRUE(m.host->textScreenShown);
-  EXPECT_EQ(m.host->textScreen.substr(0, 8), "Goodbye\n");
+  ASSERT_TRUE(m.host->terminal.textScreenShown);
+  EXPECT_EQ(m.host->terminal.textScreen.substr(0, 8), "Goodbye\n");
   // The panel's frames were shown, then the outro cover for its full time.
   EXPECT_GE(m.host->framesShown, 6u);
   EXPECT_GE(m.host->now, 8000 * kMs);
@@ -100,7 +101,7 @@ TEST(WholeRun, APackServesLikeTheFolder) {
   PressEscTwice(*m.host, 5);
   EXPECT_EQ(RunIn(m, dir, {"vetra", "-i"}), 0);
   m->PowerOff();
-  EXPECT_EQ(m.host->textScreen.substr(0, 8), "Goodbye\n");
+  EXPECT_EQ(m.host->terminal.textScreen.substr(0, 8), "Goodbye\n");
 }
 
 TEST(WholeRun, ALeaveRequestFromOutsideEndsThePanelAndTheOutroAtOnce) {
@@ -112,7 +113,7 @@ TEST(WholeRun, ALeaveRequestFromOutsideEndsThePanelAndTheOutroAtOnce) {
   m->PowerOff();
   EXPECT_EQ(m.host->framesShown, 4u);
   EXPECT_LT(m.host->now, 200 * kMs);
-  EXPECT_TRUE(m.host->textScreenShown);
+  EXPECT_TRUE(m.host->terminal.textScreenShown);
 }
 
 TEST(WholeRun, AMissingEndTxtAnsEndsWithStatusOneAfterEverythingIsPutBack) {
@@ -124,7 +125,7 @@ TEST(WholeRun, AMissingEndTxtAnsEndsWithStatusOneAfterEverythingIsPutBack) {
   EXPECT_EQ(RunIn(m, dir, {"vetra", "-i"}), 1);
   m->PowerOff();
   EXPECT_FALSE(m.host->displayOpen);
-  EXPECT_FALSE(m.host->textScreenShown);
+  EXPECT_FALSE(m.host->terminal.textScreenShown);
   EXPECT_STREQ(currentMusic, "silence");
   EXPECT_EQ(m.host->out, "");
   EXPECT_EQ(m.host->err, "vetra: missing resource: end_txt.ans\n");
@@ -157,6 +158,40 @@ TEST(WholeRun, NoMouseOrNoDisplayEndInOrderWithTheirMessages) {
   EXPECT_EQ(RunIn(m, dir), 1);
   EXPECT_NE(m.host->out.find(" \u25A0 "), std::string::npos);
   EXPECT_FALSE(m.host->displayOpen);
+}
+
+// On an interactive terminal the sound kit's set-up screen comes first:
+// Return twice goes on to the run; Esc twice, or a terminal that goes
+// away, ends it with the kit's message and status 0 before anything else
+// was opened.
+TEST(WholeRun, TheSoundSetUpScreenStartsOrEndsTheRun) {
+  TempDir dir;
+  WriteFixtureMagazine(dir);
+  struct Case {
+    const char* what;
+    std::deque<int> keys;
+    const char* out;
+    bool ran;
+  } cases[] = {
+      {"return twice", {'\r', '\r'}, "", true},
+      {"esc twice", {27, 27}, "IMS initialization error.\n", false},
+      {"the terminal goes away", {}, "IMS initialization error.\n", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    HeadlessMachine m;
+    m.host->terminal.interactive = true;
+    m.host->terminal.keys = c.keys;
+    m.host->AtRetrace(2, [](Machine& mm, HeadlessHost&) { mm.RequestLeave(); });
+    EXPECT_EQ(RunIn(m, dir, {"vetra", "-i"}), 0);
+    m->PowerOff();
+    EXPECT_EQ(m.host->terminal.openings, 1);
+    EXPECT_FALSE(m.host->terminal.isOpen);
+    EXPECT_EQ(m.host->out, c.out);
+    EXPECT_EQ(m.host->framesShown > 0, c.ran);
+    EXPECT_EQ(m.host->terminal.textScreenShown, c.ran);
+    EXPECT_FALSE(m.host->audio.open);
+  }
 }
 
 TEST(CommandLine, HelpAndVersionAnswerAndEnd) {

@@ -1,6 +1,8 @@
 // The reader as users run it: the real program in a window of a private X
-// server, driven by xdotool, its sound recorded by SDL's disk audio driver,
-// its standard output and error and its exit status read as a shell would.
+// server, driven by xdotool, its sound recorded by SDL's disk audio driver
+// (or played on its dummy driver, or on whatever SDL finds when no driver is
+// named), its standard output and error and its exit status read as a shell
+// would.
 #include <gtest/gtest.h>
 #include <png.h>
 
@@ -92,7 +94,7 @@ HeadlessRun RunHeadless(const fs::path& folder, std::vector<std::string> args) {
   for (auto& a : args) argv.push_back(a.data());
   m.Run([&] { return RunViewer(int(argv.size()), argv.data()); });
   m->PowerOff();
-  run.textScreen = m.host->textScreen;
+  run.textScreen = m.host->terminal.textScreen;
   return run;
 }
 
@@ -167,9 +169,11 @@ class ReaderOnX : public ::testing::Test {
     x.Stop();
   }
 
-  // Starts the reader in `folder` with its sound going to the
-  // disk audio file, and waits for its window (0 when it did not come).
-  unsigned long StartReader(std::vector<std::string> args, bool waitForWindow = true) {
+  // Starts the reader in `folder` with its sound going to SDL's audio
+  // driver `driver` (the disk audio file by default; an empty name names
+  // none), and waits for its window (0 when it did not come).
+  unsigned long StartReader(std::vector<std::string> args, bool waitForWindow = true,
+                            const std::string& driver = "disk") {
     // The pointer stands where the reader puts it at start: its first frames
     // show it there whether the window sees it before or after the warp.
     EXPECT_TRUE(x.Xdotool({"mousemove", std::to_string(kWindowLeft + MOUSE_START),
@@ -177,9 +181,8 @@ class ReaderOnX : public ::testing::Test {
     ChildOptions o;
     o.argv = {VETRA_BINARY};
     o.argv.insert(o.argv.end(), args.begin(), args.end());
-    // Nothing of this test's own settings (the headless runs' silent sound
-    // kit) or of the user's desktop reaches the reader.
-    o.env = EnvironmentWithout({"DISPLAY", "WAYLAND_DISPLAY", "IMSQUIET", "IMSSETUP",
+    // Nothing of the user's desktop or sound settings reaches the reader.
+    o.env = EnvironmentWithout({"DISPLAY", "WAYLAND_DISPLAY", "IMSSETUP",
                                 "SDL_VIDEODRIVER", "SDL_AUDIODRIVER", "SDL_DISKAUDIOFILE",
                                 "SDL_DISKAUDIODELAY", "ASAN_OPTIONS"});
     o.env.push_back("DISPLAY=" + x.Name());
@@ -189,7 +192,7 @@ class ReaderOnX : public ::testing::Test {
     const char* asan = std::getenv("ASAN_OPTIONS");
     o.env.push_back(std::string("ASAN_OPTIONS=") + (asan != nullptr ? std::string(asan) + ":" : "") +
                     "detect_leaks=0");
-    o.env.push_back("SDL_AUDIODRIVER=disk");
+    if (!driver.empty()) o.env.push_back("SDL_AUDIODRIVER=" + driver);
     o.env.push_back("SDL_DISKAUDIOFILE=" + Audio().string());
     o.folder = folder;
     o.out = dir.Path() / "stdout.txt";
@@ -345,6 +348,29 @@ TEST_F(ReaderOnX, EscTwiceEndsWithTheExitScreenAndStatusZero) {
   EXPECT_EQ(Out(), ExpectedExitScreen(dir));
   EXPECT_EQ(Err().find("vetra:"), std::string::npos) << Err();  // nothing reported
 }
+
+// Whatever the audio driver gives (SDL's dummy driver rounds the buffer it
+// was asked for and opens in a size of its own; without a driver named, SDL
+// takes what the machine has, or nothing), the reader shows the magazine,
+// leaves with Esc twice and prints the exit screen.
+class ReaderOnAudioDriver : public ReaderOnX, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(ReaderOnAudioDriver, ShowsTheMagazineAndEndsWithEscTwice) {
+  ASSERT_NE(StartReader({"/nointro"}, true, GetParam()), 0u);
+  ASSERT_TRUE(WaitForPixel(kLetterX, kLetterY, FixtureLetterPixel('A'))) << Err();
+  ASSERT_TRUE(Key("Escape"));
+  ASSERT_TRUE(WaitForPixel(550, 30, FIXTURE_EXIT)) << "no exit prompt";
+  ASSERT_TRUE(Key("Escape"));
+  ASSERT_TRUE(WaitForPixel(5, 5, FIXTURE_END_COVER)) << "no outro cover";
+  ASSERT_TRUE(Key("space"));
+  EXPECT_EQ(Finish(), 0) << Err();
+  EXPECT_EQ(Out(), ExpectedExitScreen(dir));
+}
+
+INSTANTIATE_TEST_SUITE_P(Drivers, ReaderOnAudioDriver, ::testing::Values("disk", "dummy", ""),
+                         [](const ::testing::TestParamInfo<const char*>& info) {
+                           return std::string(*info.param != '\0' ? info.param : "none_named");
+                         });
 
 TEST_F(ReaderOnX, ClosingTheWindowEndsInOrderWithTheExitScreen) {
   ASSERT_NE(StartReader({"/NOINTRO"}), 0u);

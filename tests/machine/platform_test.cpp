@@ -173,7 +173,7 @@ TEST(TextScreen, ShownAtPowerOffOnlyWhenTheProgramMappedTextMemory) {
   {
     HeadlessMachine m;
     m->PowerOff();
-    EXPECT_FALSE(m.host->textScreenShown);
+    EXPECT_FALSE(m.host->terminal.textScreenShown);
   }
   HeadlessMachine m;
   DpmiRegs r = Call(DPMI_MAP_PHYSICAL, 0x000B, 0x8000, 0, 0, 4000);
@@ -185,9 +185,9 @@ TEST(TextScreen, ShownAtPowerOffOnlyWhenTheProgramMappedTextMemory) {
   const char* hello = "Hello \xFE";
   for (int i = 0; hello[i]; ++i) text[160 + i * 2] = uint8_t(hello[i]);
   m->PowerOff();
-  ASSERT_TRUE(m.host->textScreenShown);
+  ASSERT_TRUE(m.host->terminal.textScreenShown);
   std::string expected = "\nHello \u25A0\n" + std::string(23, '\n');
-  EXPECT_EQ(m.host->textScreen, expected);
+  EXPECT_EQ(m.host->terminal.textScreen, expected);
 }
 
 TEST(TextScreen, AnsiRenderingGivesEachColourChangeOneEscape) {

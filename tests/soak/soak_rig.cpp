@@ -8,6 +8,7 @@
 #include <cstring>
 #include <memory>
 #include <random>
+#include <span>
 #include <sstream>
 #include <utility>
 #include <vector>
@@ -15,10 +16,10 @@
 #include "alloc_count.h"
 #include "app/music.h"
 #include "app/panel.h"
+#include "app/reader.h"
 #include "input/mouse.h"
 #include "page/page.h"
 #include "resource/resource.h"
-#include "soundkit/ims.h"
 #include "support/headless.h"
 #include "video/video.h"
 
@@ -32,8 +33,9 @@ constexpr uint8_t kIgnoredScans[] = {64, 65, 66, 67, 68, 71, 79, 73, 81, 82, 83}
 constexpr uint8_t kEsc = 27, kBackspace = 8;
 // The exit button: a click strictly inside it is a request to leave.
 constexpr int kExitLeft = 503, kExitTop = 2, kExitRight = 600, kExitBottom = 39;
-// One frame of sound at 44,100 Hz, 16-bit stereo, as the audio output would
-// pull it while the frame is shown.
+// One frame of sound at 44,100 Hz, 16-bit stereo (the kit's default, which
+// the headless output opens in), as the output would pull it while the
+// frame is shown.
 constexpr int32_t kSoundBytesPerFrame = 735 * 4;
 // Frames of each phase of the walk.
 constexpr int64_t kPhaseFrames = 5000;
@@ -63,8 +65,8 @@ struct Heap {
   int64_t bytes = 0;
 };
 
-// The reader's objects brought up as the start-up order leaves them before
-// the covers, and the panel set up over them.
+// The reader brought up as its start-up leaves it before the covers, and
+// the panel set up over it.
 class PanelSoak {
  public:
   PanelSoak(const std::filesystem::path& folder, const SoakOptions& o)
@@ -76,18 +78,10 @@ class PanelSoak {
 
   int Run() {
     return machine.Run([this] {
-      ImsFillDefaults(sound);
-      if (!ImsInit(sound)) {
-        ADD_FAILURE() << "the sound kit did not start";
+      if (!reader.StartUp()) {
+        ADD_FAILURE() << "the reader did not start: no sound kit, mouse or display";
         return 2;
       }
-      if (!resources.Open("vetra2.dat")) resources.Open(nullptr);
-      if (!MouseInit(mouse) || !video.Init()) {
-        ADD_FAILURE() << "no mouse or no display";
-        return 2;
-      }
-      MouseReset(mouse);
-      page.LoadFonts(&resources);
       // Each frame waits for one retrace; twice that for every frame, and
       // more, is a wait that did not end. The request to leave ends it.
       const uint64_t bound = uint64_t(options.frames + 1000) * 2 * machine.host->refreshPeriodUs;
@@ -97,11 +91,7 @@ class PanelSoak {
       p.SetUp();
       Loop();
       p.TakeDown();
-      SwitchMusic("silence", resources);
-      ImsClose();
-      video.Close();
-      page.ReleaseFonts();
-      MouseClose(mouse);
+      reader.ShutDown();
       resources.Close();
       panel = nullptr;
       return 0;
@@ -303,7 +293,7 @@ class PanelSoak {
         ASSERT_EQ(CurrentHeap().news, newsBefore) << "a frame without input allocated; " << Where();
       }
       lastInput = input;
-      ImsRender(sound.data(), int32_t(sound.size()));
+      machine.host->audio.Pull(std::span<uint8_t>(sound));
 
       if (panel->exitRequested) {
         // The loop would end here; the soak goes on with the same panel.
@@ -368,11 +358,11 @@ class PanelSoak {
   std::mt19937_64 random;
   const int64_t entryBytes;
   HeadlessMachine machine;
-  CResource resources;
-  CPage page;
-  CVideo video;
-  CMouse mouse{};
-  ImsSettings sound{};
+  CReader reader;
+  CResource& resources = reader.resources;
+  CPage& page = reader.page;
+  CVideo& video = reader.video;
+  CMouse& mouse = reader.mouse;
   CPanel* panel = nullptr;
   CacheCounts startCounts;
   int heldButton = 0;

@@ -119,8 +119,8 @@ TEST(Soak, WholeRunsEndInOrderWhateverTheInput) {
     EXPECT_EQ(m.host->err, "");
     EXPECT_FALSE(m.host->displayOpen);
     EXPECT_STREQ(currentMusic, "silence");
-    ASSERT_TRUE(m.host->textScreenShown);
-    EXPECT_EQ(m.host->textScreen.substr(0, 8), "Goodbye\n");
+    ASSERT_TRUE(m.host->terminal.textScreenShown);
+    EXPECT_EQ(m.host->terminal.textScreen.substr(0, 8), "Goodbye\n");
   }
 }
 

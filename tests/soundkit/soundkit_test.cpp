@@ -1,31 +1,46 @@
-// The sound kit on its silent device: the memory file, the XM loader's
-// refusals, playing, looping and stopping, and what the settings do.
+// The sound kit on a headless machine: the memory file, the XM loader's
+// refusals, playing, looping and stopping, what the settings do, odd outputs
+// (the kit renders exactly what it is asked for in the format the output
+// opened in), and the set-up screen on a scripted terminal.
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
-#include <cstdlib>
 #include <cstring>
+#include <deque>
+#include <span>
+#include <string>
 #include <vector>
 
 #include "soundkit/binfile.h"
 #include "soundkit/ims.h"
 #include "soundkit/setup_screen.h"
 #include "soundkit/xm.h"
+#include "support/headless.h"
 #include "support/xm_maker.h"
 
 namespace {
 
-// The kit started on its silent device with the defaults and `change` applied.
-struct QuietKit {
+// The kit started on a headless machine's output with the defaults and
+// `change` applied.
+struct HeadlessKit {
+  HeadlessMachine m;
   ImsSettings settings{};
-  explicit QuietKit(void (*change)(ImsSettings&) = nullptr) {
+  int started = 0;
+  explicit HeadlessKit(void (*change)(ImsSettings&) = nullptr) {
     ImsFillDefaults(settings);
-    settings.quiet = 1;
     if (change != nullptr) change(settings);
     started = ImsInit(settings);
   }
-  ~QuietKit() { ImsClose(); }
-  int started = 0;
+  ~HeadlessKit() { ImsClose(); }
+  CCapturedAudio& Audio() { return m.host->audio; }
+
+  // `seconds` of 16-bit stereo at 44,100 Hz, as the output pulls it.
+  std::vector<int16_t> Render(double seconds) {
+    std::vector<int16_t> out(size_t(seconds * 44100) * 2);
+    EXPECT_TRUE(Audio().Pull(std::span(reinterpret_cast<uint8_t*>(out.data()), out.size() * 2)));
+    return out;
+  }
 };
 
 int Load(XmModule& m, const std::vector<uint8_t>& bytes) {
@@ -38,12 +53,6 @@ double Rms(const std::vector<int16_t>& samples, size_t from, size_t to) {
   double sum = 0;
   for (size_t i = from * 2; i < to * 2; ++i) sum += double(samples[i]) * samples[i];
   return std::sqrt(sum / double((to - from) * 2));
-}
-
-std::vector<int16_t> Render(double seconds, int rate = 44100) {
-  std::vector<int16_t> out(size_t(seconds * rate) * 2);
-  EXPECT_EQ(ImsRender(out.data(), int32_t(out.size() * 2)), int32_t(out.size() * 2));
-  return out;
 }
 
 TEST(Binfile, MemoryViewReadsAndSeeksInsideItsBytes) {
@@ -101,24 +110,24 @@ TEST(XmLoader, RefusesWhatItCannotPlay) {
 
 TEST(XmLoader, DamagedModulesLoadOrFailButNeverReadOutOfBounds) {
   const std::vector<uint8_t> good = MakeXm();
-  QuietKit kit;
+  HeadlessKit kit;
   for (size_t cut = 74; cut < good.size(); cut += 37) {
     std::vector<uint8_t> bytes(good.begin(), good.begin() + long(cut));
     XmModule m;
-    if (Load(m, bytes) == XM_OK && XmLoadSamples(m) && XmPlay(m)) Render(0.05);
+    if (Load(m, bytes) == XM_OK && XmLoadSamples(m) && XmPlay(m)) kit.Render(0.05);
   }
   for (size_t at = 60; at < good.size(); at += 11) {
     std::vector<uint8_t> bytes = good;
     bytes[at] ^= 0xA5;
     XmModule m;
-    if (Load(m, bytes) == XM_OK && XmLoadSamples(m) && XmPlay(m)) Render(0.05);
+    if (Load(m, bytes) == XM_OK && XmLoadSamples(m) && XmPlay(m)) kit.Render(0.05);
   }
 }
 
 TEST(XmPlayer, AGeneratedModulePlaysAfterItsBytesAreGone) {
-  QuietKit kit;
+  HeadlessKit kit;
   ASSERT_EQ(kit.started, 1);
-  EXPECT_STREQ(ImsDeviceName(), "quiet");
+  EXPECT_STREQ(ImsDeviceName(), "headless output");
   XmModule m;
   {
     std::vector<uint8_t> bytes = MakeXm();
@@ -132,10 +141,10 @@ TEST(XmPlayer, AGeneratedModulePlaysAfterItsBytesAreGone) {
   ASSERT_EQ(XmLoadSamples(m), 1);
   ASSERT_EQ(XmPlay(m), 1);
   XmSetLoop(1);
-  std::vector<int16_t> pcm = Render(1.0);
+  std::vector<int16_t> pcm = kit.Render(1.0);
   EXPECT_GT(Rms(pcm, 0, pcm.size() / 2), 500.0);
   XmStop();
-  std::vector<int16_t> after = Render(0.1);
+  std::vector<int16_t> after = kit.Render(0.1);
   EXPECT_EQ(Rms(after, 0, after.size() / 2), 0.0);
   XmStop();  // stopping twice is safe
 }
@@ -146,12 +155,12 @@ TEST(XmPlayer, LoopingGoesOnPastTheSongsEnd) {
   double song = XmSongSeconds(o);
   for (int loop : {1, 0}) {
     SCOPED_TRACE(loop);
-    QuietKit kit;
+    HeadlessKit kit;
     XmModule m;
     ASSERT_EQ(Load(m, MakeXm(o)), XM_OK);
     ASSERT_TRUE(XmLoadSamples(m) && XmPlay(m));
     XmSetLoop(loop);
-    std::vector<int16_t> pcm = Render(3 * song);
+    std::vector<int16_t> pcm = kit.Render(3 * song);
     size_t end = size_t(song * 44100);
     double tail = Rms(pcm, end + 44100 / 4, pcm.size() / 2);  // from a quarter second past the end
     if (loop) {
@@ -163,16 +172,16 @@ TEST(XmPlayer, LoopingGoesOnPastTheSongsEnd) {
 }
 
 TEST(XmPlayer, FreeingOrReloadingStopsWhatPlays) {
-  QuietKit kit;
+  HeadlessKit kit;
   XmModule m;
   const std::vector<uint8_t> bytes = MakeXm();
   ASSERT_EQ(Load(m, bytes), XM_OK);
   ASSERT_TRUE(XmLoadSamples(m) && XmPlay(m));
   ASSERT_EQ(Load(m, bytes), XM_OK);  // a load into a playing record stops it first
-  EXPECT_EQ(Rms(Render(0.1), 0, 4410), 0.0);
+  EXPECT_EQ(Rms(kit.Render(0.1), 0, 4410), 0.0);
   ASSERT_TRUE(XmLoadSamples(m) && XmPlay(m));
   XmFreeModule(m);
-  EXPECT_EQ(Rms(Render(0.1), 0, 4410), 0.0);
+  EXPECT_EQ(Rms(kit.Render(0.1), 0, 4410), 0.0);
   EXPECT_EQ(XmLoadSamples(m), 0);
 }
 
@@ -200,13 +209,13 @@ TEST(ImsKit, SettingsShapeTheOutput) {
   std::vector<Levels> levels;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    QuietKit kit(c.change);
+    HeadlessKit kit(c.change);
     ASSERT_EQ(kit.started, 1);
     XmModule m;
     ASSERT_EQ(Load(m, bytes), XM_OK);
     ASSERT_TRUE(XmLoadSamples(m) && XmPlay(m));
     std::vector<uint8_t> out(size_t(c.frameBytes) * 22050);
-    ASSERT_EQ(ImsRender(out.data(), int32_t(out.size())), int32_t(out.size()));
+    ASSERT_TRUE(kit.Audio().Pull(std::span(out)));
     Levels l;
     size_t frames = out.size() / size_t(c.frameBytes);
     for (size_t i = 0; i < frames; ++i) {
@@ -237,31 +246,139 @@ TEST(ImsKit, SettingsShapeTheOutput) {
 }
 
 TEST(ImsKit, NothingPlaysOrRendersBeforeTheStartOrAfterTheClose) {
+  HeadlessMachine machine;
   XmModule m;
   ASSERT_EQ(Load(m, MakeXm()), XM_OK);
   EXPECT_EQ(XmLoadSamples(m), 0);
-  int16_t buf[4];
-  EXPECT_EQ(ImsRender(buf, sizeof buf), 0);
+  uint8_t buf[8];
+  EXPECT_FALSE(machine.host->audio.Pull(std::span(buf)));
   {
-    QuietKit kit;
+    ImsSettings s;
+    ImsFillDefaults(s);
+    ASSERT_EQ(ImsInit(s), 1);
     ASSERT_TRUE(XmLoadSamples(m) && XmPlay(m));
+    ImsClose();
   }
-  EXPECT_EQ(ImsRender(buf, sizeof buf), 0);
+  EXPECT_FALSE(machine.host->audio.Pull(std::span(buf)));
   ImsClose();  // closing a closed kit does nothing
   XmFreeModule(m);
 }
 
-TEST(ImsKit, IMSQUIETStartsTheDefaultsOnTheSilentDevice) {
-  setenv("IMSQUIET", "1", 1);
+TEST(ImsKit, QuietStartsTheSilentDeviceWithoutOutputOrSetUpScreen) {
+  HeadlessMachine m;
+  m.host->terminal.interactive = true;
   ImsSettings s;
   ImsFillDefaults(s);
   EXPECT_EQ(s.showSetup, 1);
   EXPECT_EQ(s.bufferLength, 8192);
+  s.quiet = 1;
   EXPECT_EQ(ImsInit(s), 1);
   EXPECT_STREQ(ImsDeviceName(), "quiet");
+  EXPECT_FALSE(m.host->audio.open);
+  EXPECT_EQ(m.host->terminal.openings, 0);
   ImsClose();
   EXPECT_STREQ(ImsDeviceName(), "");
-  unsetenv("IMSQUIET");
+}
+
+TEST(ImsKit, AnOutputThatDoesNotOpenFailsTheStart) {
+  HeadlessMachine m;
+  m.host->audio.opens = false;
+  ImsSettings s;
+  ImsFillDefaults(s);
+  EXPECT_EQ(ImsInit(s), 0);
+  EXPECT_STREQ(ImsDeviceName(), "");
+}
+
+// A sample of the output's kind at `at`, scaled to -1 .. 1.
+double SampleAt(const uint8_t* at, const AudioFormat& f) {
+  const int bytes = SampleBytes(f.sample);
+  uint32_t v = 0;
+  for (int i = 0; i < bytes; ++i) v |= uint32_t(at[f.bigEndian ? bytes - 1 - i : i]) << (8 * i);
+  switch (f.sample) {
+    case SAMPLE_U8:
+      return (double(v) - 128) / 128;
+    case SAMPLE_S8:
+      return double(int8_t(v)) / 128;
+    case SAMPLE_U16:
+      return (double(v) - 32768) / 32768;
+    case SAMPLE_S16:
+      return double(int16_t(v)) / 32768;
+    case SAMPLE_S32:
+      return double(int32_t(v)) / 2147483648.0;
+    default:
+      return double(std::bit_cast<float>(v));
+  }
+}
+
+// Outputs that open in another format than the kit asks for (44,100 Hz,
+// 16-bit stereo, 5,512 frames a pull): every pull, of the device's size or
+// smaller or larger, part frames included, is filled to its last byte and
+// not one byte further (each goes into a buffer of exactly its size).
+TEST(ImsKit, RendersExactlyWhatTheOutputPullsInTheFormatItOpenedIn) {
+  struct Case {
+    const char* what;
+    AudioFormat reports;
+  } cases[] = {
+      {"mono, unsigned 8 bit, 5,512 Hz", {5512, 1, SAMPLE_U8, false, 1000}},
+      {"stereo, signed 8 bit, 11,025 Hz", {11025, 2, SAMPLE_S8, false, 3001}},
+      {"mono, 16 bit big-endian, 44,100 Hz", {44100, 1, SAMPLE_S16, true, 5512}},
+      {"stereo, unsigned 16 bit, 48,000 Hz", {48000, 2, SAMPLE_U16, false, 1023}},
+      {"stereo, unsigned 16 bit big-endian, 11,025 Hz", {11025, 2, SAMPLE_U16, true, 777}},
+      {"stereo, float, 5,512 Hz", {5512, 2, SAMPLE_F32, false, 8192}},
+      {"quad, 32 bit, 44,100 Hz", {44100, 4, SAMPLE_S32, false, 735}},
+      {"5.1, float big-endian, 48,000 Hz", {48000, 6, SAMPLE_F32, true, 4096}},
+      {"7.1, unsigned 8 bit, 44,100 Hz", {44100, 8, SAMPLE_U8, false, 333}},
+  };
+  const std::vector<uint8_t> bytes = MakeXm();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    HeadlessMachine machine;
+    CCapturedAudio& audio = machine.host->audio;
+    audio.reports = c.reports;
+    ImsSettings s;
+    ImsFillDefaults(s);
+    ASSERT_EQ(ImsInit(s), 1);
+    EXPECT_EQ(audio.asked.rate, 44100);
+    EXPECT_EQ(audio.asked.channels, 2);
+    EXPECT_EQ(audio.asked.sample, SAMPLE_S16);
+    XmModule m;
+    ASSERT_EQ(Load(m, bytes), XM_OK);
+    ASSERT_TRUE(XmLoadSamples(m) && XmPlay(m));
+    XmSetLoop(1);
+
+    const AudioFormat& f = audio.format;
+    const size_t sample = size_t(SampleBytes(f.sample));
+    const size_t frame = size_t(FrameBytes(f));
+    const size_t device = size_t(f.frames) * frame;
+    double music = 0;  // the loudest sample of the first two channels
+    for (size_t len : {device, size_t(1), frame - 1, 7 * frame + frame / 2 + 1, 3 * device + 5, device}) {
+      SCOPED_TRACE(len);
+      std::vector<uint8_t> out = audio.Pull(len);
+      ASSERT_EQ(out.size(), len);
+      const size_t whole = len / frame;
+      for (size_t i = 0; i < whole; ++i) {
+        for (int ch = 0; ch < f.channels; ++ch) {
+          double v = SampleAt(&out[i * frame + size_t(ch) * sample], f);
+          if (ch < 2) {
+            music = std::max(music, std::abs(v));
+          } else {
+            ASSERT_EQ(v, 0.0) << "channel " << ch << " of frame " << i;
+          }
+        }
+      }
+      // A part frame at the end is silence: unsigned samples at their middle.
+      for (size_t i = whole * frame; i < len; ++i) {
+        const size_t inSample = (i - whole * frame) % sample;
+        uint8_t want = 0;
+        if (f.sample == SAMPLE_U8) want = 0x80;
+        if (f.sample == SAMPLE_U16) want = inSample == (f.bigEndian ? 0u : 1u) ? 0x80 : 0;
+        EXPECT_EQ(out[i], want) << "byte " << i;
+      }
+    }
+    EXPECT_GT(music, 0.02);
+    XmFreeModule(m);
+    ImsClose();
+  }
 }
 
 TEST(SetupScreen, ReturnOrEscTwiceWithinTwoSeconds) {
@@ -287,6 +404,56 @@ TEST(SetupScreen, ReturnOrEscTwiceWithinTwoSeconds) {
     SCOPED_TRACE(c.name);
     DoublePress d;
     for (const Press& p : c.presses) EXPECT_EQ(d.Press(p.key, p.ms), p.want);
+  }
+}
+
+// The set-up screen on an interactive terminal, driven by its keys: the
+// device row picks the output (the detected one first), the other rows the
+// format asked for; Return twice starts, Esc twice or a terminal that goes
+// away quits.
+TEST(SetupScreen, KeysChooseTheOutputAndTheFormatOrQuit) {
+  constexpr int kEsc = 27, kReturn = '\r';
+  struct Case {
+    const char* what;
+    std::deque<int> keys;
+    int started;
+    const char* device;
+    int rate;  // asked of the output; 0: none opened
+    int sample;
+  } cases[] = {
+      {"return twice", {kReturn, kReturn}, 1, "headless output", 44100, SAMPLE_S16},
+      {"the silent device", {TERMINAL_KEY_LEFT, kReturn, kReturn}, 1, "quiet", 0, 0},
+      {"48,000 Hz, 8 bit", {TERMINAL_KEY_DOWN, TERMINAL_KEY_RIGHT, TERMINAL_KEY_DOWN, ' ', kReturn, kReturn},
+       1, "headless output", 48000, SAMPLE_U8},
+      {"a typed rate", {TERMINAL_KEY_DOWN, '2', '2', '0', '5', '0', kReturn, kReturn}, 1, "headless output",
+       22050, SAMPLE_S16},
+      {"esc twice", {kEsc, kEsc}, 0, "", 0, 0},
+      {"another key between", {kEsc, 'x', kEsc, TERMINAL_NO_KEY, kEsc}, 0, "", 0, 0},
+      {"the terminal goes away", {TERMINAL_KEY_DOWN}, 0, "", 0, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    HeadlessMachine m;
+    CScriptedTerminal& t = m.host->terminal;
+    t.interactive = true;
+    t.keys = c.keys;
+    ImsSettings s;
+    ImsFillDefaults(s);
+    EXPECT_EQ(ImsInit(s), c.started);
+    EXPECT_EQ(t.openings, 1);
+    EXPECT_FALSE(t.isOpen);  // given back
+    EXPECT_TRUE(t.keys.empty());
+    const std::string screen = t.Screen();
+    EXPECT_NE(screen.find(") quiet"), std::string::npos) << screen;
+    EXPECT_NE(screen.find(") headless output"), std::string::npos) << screen;
+    EXPECT_NE(screen.find("2*return:start, 2*esc:quit,"), std::string::npos) << screen;
+    EXPECT_STREQ(ImsDeviceName(), c.device);
+    EXPECT_EQ(m.host->audio.open, c.rate != 0);
+    if (c.rate != 0) {
+      EXPECT_EQ(m.host->audio.asked.rate, c.rate);
+      EXPECT_EQ(m.host->audio.asked.sample, c.sample);
+    }
+    ImsClose();
   }
 }
 

@@ -14,10 +14,10 @@ struct HeadlessMachine {
   HeadlessHost* host;
   std::unique_ptr<Machine> machine;
 
+  // The host's terminal is not interactive and its audio output plays to
+  // nobody unless the test pulls: the sound kit starts without its set-up
+  // screen, on the headless output.
   HeadlessMachine() {
-    // No sound card and no terminal: the sound kit starts on its silent
-    // device, without detection or set-up screen.
-    setenv("IMSQUIET", "1", 1);
     auto h = std::make_unique<HeadlessHost>();
     host = h.get();
     machine = std::make_unique<Machine>(std::move(h));
