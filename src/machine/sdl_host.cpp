@@ -32,8 +32,12 @@ uint64_t SteadyMicros() {
 }  // namespace
 
 SdlHost::SdlHost() : start(SteadyMicros()), display(std::make_unique<SdlDisplay>()) {
-  std::signal(SIGINT, OnSignal);
-  std::signal(SIGTERM, OnSignal);
+  // Ctrl+C, a termination request and the terminal closing (hang-up) all
+  // ask the program to leave in order, as closing the window does.
+  struct sigaction action {};
+  action.sa_handler = OnSignal;
+  sigemptyset(&action.sa_mask);
+  for (int signal : {SIGINT, SIGTERM, SIGHUP}) sigaction(signal, &action, nullptr);
 }
 
 SdlHost::~SdlHost() {

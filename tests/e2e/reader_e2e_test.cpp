@@ -4,6 +4,8 @@
 // named), its standard output and error and its exit status read as a shell
 // would.
 #include <gtest/gtest.h>
+
+#include <csignal>
 #include <png.h>
 
 #include <algorithm>
@@ -379,6 +381,19 @@ TEST_F(ReaderOnX, ClosingTheWindowEndsInOrderWithTheExitScreen) {
   EXPECT_EQ(Finish(5s), 0) << Err();  // the outro cover ends at once
   EXPECT_EQ(Out(), ExpectedExitScreen(dir));
   EXPECT_EQ(Err().find("vetra:"), std::string::npos) << Err();  // nothing reported
+}
+
+// Ctrl+C, a termination request and the terminal hanging up end the run as
+// closing the window does: in order, with the exit screen and status 0.
+TEST_F(ReaderOnX, SignalsToLeaveEndInOrderWithTheExitScreen) {
+  for (int signal : {SIGINT, SIGTERM, SIGHUP}) {
+    SCOPED_TRACE(signal);
+    ASSERT_NE(StartReader({"/nointro"}), 0u);
+    ASSERT_TRUE(WaitForPixel(kLetterX, kLetterY, FixtureLetterPixel('A')));
+    ASSERT_EQ(kill(reader.Pid(), signal), 0);
+    EXPECT_EQ(Finish(5s), 0) << Err();
+    EXPECT_EQ(Out(), ExpectedExitScreen(dir));
+  }
 }
 
 TEST_F(ReaderOnX, AMissingResourceEndsWithStatusOneAndItsName) {
