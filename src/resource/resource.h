@@ -8,7 +8,7 @@
 #include <span>
 #include <vector>
 
-#include "resource/pack_format.h"
+#include "format/pack_format.h"
 
 struct CacheRecord {
   char name[RESOURCE_NAME_LENGTH];

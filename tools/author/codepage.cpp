@@ -58,7 +58,3 @@ std::string DescribeChar(char32_t cp) {
   }
   return out;
 }
-
-bool IsTextControlByte(uint8_t byte) {
-  return (byte >= 0x02 && byte <= 0x07) || byte == 0x09 || byte == 0x0D || byte == 0xFF;
-}

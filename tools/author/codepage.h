@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "convert/code_page.h"
+#include "format/page_text.h"
 
 // The code pages and their names are the font converter's.
 using vetra::convert::CodePage;
@@ -23,7 +24,3 @@ char32_t DecodeUtf8(std::string_view text, size_t& pos);
 
 // "U+00E9 'é'" for messages.
 std::string DescribeChar(char32_t cp);
-
-// Bytes that the page text stream reserves for itself: font codes 02-07,
-// the skip code 09, the line break 0D and the end mark FF.
-bool IsTextControlByte(uint8_t byte);
