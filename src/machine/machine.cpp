@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "machine/cp437.h"
+#include "format/code_page.h"
 
 namespace {
 Machine* current = nullptr;

@@ -1,5 +1,6 @@
-// The shared formats' foundations: the byte reader's bounds and the
-// writer's refusal to store outside its bytes.
+// The shared formats' foundations: the byte reader's bounds, the writer's
+// refusal to store outside its bytes, the one rule for bad UTF-8 and the
+// code page table's round trip.
 #include <gtest/gtest.h>
 
 #include <climits>
@@ -8,6 +9,8 @@
 
 #include "format/byte_reader.h"
 #include "format/byte_writer.h"
+#include "format/code_page.h"
+#include "format/utf8.h"
 
 namespace {
 
@@ -78,6 +81,64 @@ TEST(ByteWriter, AppendsLittleEndianAndStoresOnlyInside) {
   EXPECT_FALSE(StoreU16(place, 5, 0));
   EXPECT_FALSE(StoreU32(place, SIZE_MAX - 1, 0));
   EXPECT_EQ(place, before);
+}
+
+// Every bad sequence decodes as U+FFFD, not valid, and moves one byte on.
+TEST(Utf8, BadBytesGiveOneReplacementEachAndGoodCharactersSurvive) {
+  struct Case {
+    const char* what;
+    std::string bytes;
+    std::vector<char32_t> codes;  // what the decoder gives, character by character
+    std::vector<bool> valid;
+  };
+  const char32_t R = UTF8_REPLACEMENT;
+  const Case cases[] = {
+      {"ASCII", "Az", {'A', 'z'}, {true, true}},
+      {"two, three and four bytes", "\xC3\xA9\xE2\x82\xAC\xF0\x9F\x8E\xB5", {0xE9, 0x20AC, 0x1F3B5}, {true, true, true}},
+      {"a literal U+FFFD is valid", "\xEF\xBF\xBD", {R}, {true}},
+      {"a lone continuation byte", "\x80" "A", {R, 'A'}, {false, true}},
+      {"a byte that begins nothing", "\xFF\xFE" "A", {R, R, 'A'}, {false, false, true}},
+      {"cut short by a plain byte", "\xE2\x82" "A", {R, R, 'A'}, {false, false, true}},
+      {"cut short by the end", "A\xF0\x9F\x8E", {'A', R, R, R}, {true, false, false, false}},
+      {"overlong NUL", "\xC0\x80", {R, R}, {false, false}},
+      {"overlong font code", "\xC0\x82" "x", {R, R, 'x'}, {false, false, true}},
+      {"overlong three bytes", "\xE0\x80\xAF", {R, R, R}, {false, false, false}},
+      {"a surrogate", "\xED\xA0\x80", {R, R, R}, {false, false, false}},
+      {"past U+10FFFF", "\xF4\x90\x80\x80", {R, R, R, R}, {false, false, false, false}},
+      {"the last character", "\xF4\x8F\xBF\xBF", {0x10FFFF}, {true}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::vector<char32_t> codes;
+    std::vector<bool> valid;
+    for (size_t at = 0; at < c.bytes.size();) {
+      const Utf8Char ch = DecodeUtf8Char(c.bytes, at);
+      codes.push_back(ch.code);
+      valid.push_back(ch.valid);
+    }
+    EXPECT_EQ(codes, c.codes);
+    EXPECT_EQ(valid, c.valid);
+  }
+  size_t past = 3;
+  EXPECT_FALSE(DecodeUtf8Char("ab", past).valid);  // at the end: bad, and nothing read
+  EXPECT_EQ(past, 4u);
+
+  std::string back;
+  for (char32_t cp : {char32_t('A'), char32_t(0xE9), char32_t(0x20AC), char32_t(0x1F3B5)}) AppendUtf8(back, cp);
+  EXPECT_EQ(back, "A\xC3\xA9\xE2\x82\xAC\xF0\x9F\x8E\xB5");
+}
+
+TEST(CodePage, EveryCp437ByteComesBackFromItsCharacter) {
+  for (int c = 1; c < 256; ++c) {
+    EXPECT_EQ(UnicodeToCp437(Cp437ToUnicode(uint8_t(c))), c) << "byte " << c;
+    if (c >= 0x20) {
+      EXPECT_EQ(CodePageCode(CodePage::CP437, CodePageCharacter(CodePage::CP437, uint8_t(c))), c);
+    }
+  }
+  EXPECT_EQ(UnicodeToCp437(0x25A0), 0xFE);  // the block of the reader's messages
+  EXPECT_EQ(UnicodeToCp437(0x4E00), -1);
+  EXPECT_EQ(EncodeChar(CodePage::LATIN1, 0x85), 0x85);  // text keeps a byte that no glyph draws
+  EXPECT_EQ(CodePageCode(CodePage::LATIN1, 0x85), -1);
 }
 
 }  // namespace

@@ -6,8 +6,8 @@
 #include <string>
 #include <string_view>
 
-#include "convert/code_page.h"
 #include "convert/font_cells.h"
+#include "format/code_page.h"
 
 namespace vetra::convert {
 

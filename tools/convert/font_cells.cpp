@@ -1,7 +1,7 @@
 #include "convert/font_cells.h"
 
-#include "convert/code_page.h"
 #include "format/byte_writer.h"
+#include "format/code_page.h"
 
 namespace vetra::convert {
 

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "convert/utf8.h"
+#include "format/utf8.h"
 
 namespace vetra::convert {
 
@@ -25,8 +25,8 @@ std::string EncodeSample(std::string_view text, CodePage page) {
   std::string out;
   size_t at = 0;
   while (at < text.size()) {
-    const long ch = DecodeUtf8(text, at);
-    const int code = ch < 0 ? -1 : CodePageCode(page, char32_t(ch));
+    const Utf8Char ch = DecodeUtf8Char(text, at);
+    const int code = ch.valid ? CodePageCode(page, ch.code) : -1;
     out += code < 0 ? '?' : char(code);
   }
   return out;

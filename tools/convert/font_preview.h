@@ -8,10 +8,10 @@
 #include <string_view>
 #include <vector>
 
-#include "convert/code_page.h"
 #include "convert/colour.h"
 #include "convert/font_cells.h"
 #include "convert/png_file.h"
+#include "format/code_page.h"
 
 namespace vetra::convert {
 

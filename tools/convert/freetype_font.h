@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "convert/code_page.h"
 #include "convert/font_cells.h"
+#include "format/code_page.h"
 
 namespace vetra::convert {
 
