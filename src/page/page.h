@@ -10,6 +10,7 @@
 #include <memory>
 
 #include "format/page_file.h"
+#include "format/panel_layout.h"
 #include "page/font.h"
 #include "video/image16.h"
 
@@ -18,8 +19,9 @@ class CResource;
 inline constexpr int PAGE_LINK_COUNT = 40;
 inline constexpr int PAGE_FILE_NAME_LENGTH = 64;  // the file name shown, with its NUL
 inline constexpr int PAGE_HISTORY_LIMIT = 100;
-inline constexpr int PAGE_WIDTH = 640;
-inline constexpr int PAGE_HEIGHT = 320;
+// The page image fills the panel's reading area.
+inline constexpr int PAGE_WIDTH = READING_AREA_WIDTH;
+inline constexpr int PAGE_HEIGHT = READING_AREA_HEIGHT;
 inline constexpr int PAGE_TITLE_WIDTH = 410;
 inline constexpr int PAGE_NUMBER_WIDTH = 50;
 inline constexpr int PAGE_STRIP_HEIGHT = 14;

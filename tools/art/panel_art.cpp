@@ -4,6 +4,7 @@
 #include <cmath>
 #include <string>
 
+#include "format/panel_layout.h"
 #include "noise.h"
 #include "palette.h"
 #include "pictures.h"
@@ -13,11 +14,11 @@ namespace vetra::art {
 
 namespace {
 
-constexpr int kW = 640, kH = 480;
+constexpr int kW = PANEL_WIDTH, kH = PANEL_HEIGHT;
 constexpr int kHeaderEnd = 72;    // last chrome row above the reading area
-constexpr int kReadTop = 75;      // the page sprite's first row
-constexpr int kReadBottom = 394;  // its last row
-constexpr int kFooterTop = 395;
+constexpr int kReadTop = READING_AREA_TOP;        // the page sprite's first row
+constexpr int kReadBottom = READING_AREA_BOTTOM;  // its last row
+constexpr int kFooterTop = kReadBottom + 1;
 
 enum class Icon { None, Notes, Question, Lines, Arrow, Power };
 
@@ -32,15 +33,24 @@ struct Button {
   Icon icon;
 };
 
-const Button kMusic{"MUSIC", "s_msx.png", 21, 11, 92, 37, 35, 21, Icon::Notes};
-const Button kHelp{"HELP", "s_help.png", 120, 18, 183, 40, 127, 25, Icon::Question};
-const Button kMenu{"MENU", "s_menu.png", 315, 15, 401, 40, 326, 26, Icon::Lines};
+// A button whose face is the hot area of `code`, less `trimLeft` and
+// `trimRight` columns where it meets a neighbour.
+Button MakeButton(const char* label, const char* picture, int code, PanelPlace highlight, Icon icon,
+                  int trimLeft = 0, int trimRight = 0) {
+  const HotArea& a = HotAreaOf(code);
+  return Button{label, picture, a.left + trimLeft, a.top, a.right - trimRight, a.bottom,
+                highlight.x, highlight.y, icon};
+}
+
+const Button kMusic = MakeButton("MUSIC", "s_msx.png", HIT_MUSIC, MUSIC_HIGHLIGHT_AT, Icon::Notes);
+const Button kHelp = MakeButton("HELP", "s_help.png", HIT_HELP, HELP_HIGHLIGHT_AT, Icon::Question);
+const Button kMenu = MakeButton("MENU", "s_menu.png", HIT_MENU, MENU_HIGHLIGHT_AT, Icon::Lines);
 // Back and exit meet at column 503, which belongs to neither; it stays a seam.
-const Button kBack{"BACK", "s_back.png", 417, 6, 502, 39, 435, 15, Icon::Arrow};
-const Button kExit{"EXIT", nullptr, 504, 2, 600, 39, 0, 0, Icon::Power};
+const Button kBack = MakeButton("BACK", "s_back.png", HIT_BACK, BACK_HIGHLIGHT_AT, Icon::Arrow, 0, 1);
+const Button kExit = MakeButton("EXIT", nullptr, HIT_EXIT, {0, 0}, Icon::Power, 1, 0);
 
 // The exit prompt picture's place and size.
-constexpr int kPromptX = 542, kPromptY = 28, kPromptW = kW - kPromptX, kPromptH = 16;
+constexpr int kPromptX = EXIT_PROMPT_AT.x, kPromptY = EXIT_PROMPT_AT.y, kPromptW = kW - kPromptX, kPromptH = 16;
 
 Box FaceBox(const Button& b) { return Pixels(b.l, b.t, b.r, b.b); }
 
@@ -144,7 +154,8 @@ void DrawButton(Canvas& c, Typesetter& type, const Button& btn, bool lit) {
 
 void DrawEditorsTab(Canvas& c, Typesetter& type) {
   // The hot corner: a tab hanging from the top edge.
-  const Box tab{601, -6, 640 + 6, 14};
+  const HotArea& corner = HotAreaOf(HIT_CORNER);
+  const Box tab{static_cast<float>(corner.left), -6, kW + 6, static_cast<float>(corner.bottom + 1)};
   const Mask m = RoundRectMask(tab, 5);
   DropShadow(c, m, 0, 1, 1.5f, pal::Night(), 0.8f);
   c.Fill(m, Linear(0, 0, 0, 14, {{0, Lighten(pal::Amber(), 0.2f)}, {1, pal::Amber()}}));

@@ -14,7 +14,7 @@
 #include "page/page.h"
 
 // The page image on the screen, and the limits of what the page view shows.
-inline constexpr int PAGE_SCREEN_TOP = 75;  // the page image's top row on the screen
+inline constexpr int PAGE_SCREEN_TOP = READING_AREA_TOP;  // the page image's top row on the screen
 inline constexpr int MAX_LINES = 24;
 inline constexpr int MAX_PAGES = 999;
 inline constexpr int NAME_LENGTH = 12;  // resource names, 8.3

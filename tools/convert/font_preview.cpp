@@ -3,15 +3,17 @@
 #include <algorithm>
 
 #include "format/utf8.h"
+#include "page/page.h"
 
 namespace vetra::convert {
 
 namespace {
 
-constexpr int kPageWidth = 640;
-constexpr int kPenColumn = 8;
-constexpr int kPenRow = 5;
-constexpr int kLineRows = 13;
+// The page view's layout.
+constexpr int kPageWidth = PAGE_WIDTH;
+constexpr int kPenColumn = PAGE_TEXT_LEFT;
+constexpr int kPenRow = PAGE_TEXT_TOP;
+constexpr int kLineRows = PAGE_LINE_HEIGHT;
 constexpr int kSheetColumns = 16;
 constexpr int kSlotWidth = GLYPH_WIDTH + 2;    // cell, grid line, advance row
 constexpr int kSlotHeight = GLYPH_HEIGHT + 3;
