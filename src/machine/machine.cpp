@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "format/code_page.h"
+#include "machine/vbe_bios.h"
 
 namespace {
 Machine* current = nullptr;
