@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
+#include "format/pack_format.h"
 #include "fuzz_support.h"
 #include "lib/pack_writer.h"
-#include "resource/pack_format.h"
 #include "support/page_writer.h"
 #include "support/sample_bytes.h"
 #include "support/xm_maker.h"

@@ -3,12 +3,13 @@
 #include <algorithm>
 #include <cstring>
 
+#include "format/exit_screen.h"
 #include "platform/dpmi.h"
 #include "resource/resource.h"
 
 namespace {
 constexpr uint32_t kTextMemory = 0xB8000;
-constexpr uint32_t kTextScreenBytes = 4000;
+constexpr uint32_t kTextScreenBytes = TEXT_SCREEN_BYTES;
 }  // namespace
 
 void WriteExitScreen(CResource& resources) {

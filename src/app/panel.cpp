@@ -7,11 +7,6 @@
 #include "resource/resource.h"
 #include "video/video.h"
 
-const HotArea hotAreas[HOT_AREA_COUNT] = {
-    {120, 18, 183, 40, HIT_HELP},  {21, 11, 92, 37, HIT_MUSIC},  {315, 15, 401, 40, HIT_MENU},
-    {417, 6, 503, 39, HIT_BACK},   {503, 2, 600, 39, HIT_EXIT},  {601, 0, 639, 13, HIT_CORNER},
-};
-
 namespace {
 
 constexpr uint16_t kVgaInputStatus = 0x3DA;
@@ -60,14 +55,15 @@ void CPanel::SetUp() {
   constexpr int keyed = SPRITE_VISIBLE | SPRITE_TRANSPARENT;
   panelSprite = video.AddSpriteCentred(&pictures[PICTURE_PANEL], SPRITE_VISIBLE);
   pointerSprite = video.AddSprite(&pictures[PICTURE_POINTER_BUTTON], {320, 240}, 10, keyed);
-  pageSprite = video.AddSprite(page.pageImage, {0, 75}, 5, keyed);
-  titleSprite = video.AddSprite(page.titleImage, {40, 44}, 5, keyed);
-  numberSprite = video.AddSprite(page.numberImage, {590, 44}, 5, keyed);
-  highlightSprites[HIGHLIGHT_HELP] = video.AddSprite(&pictures[PICTURE_HELP], {127, 25}, 5, hidden);
-  highlightSprites[HIGHLIGHT_MUSIC] = video.AddSprite(&pictures[PICTURE_MUSIC], {35, 21}, 5, hidden);
-  highlightSprites[HIGHLIGHT_MENU] = video.AddSprite(&pictures[PICTURE_MENU], {326, 26}, 5, hidden);
-  highlightSprites[HIGHLIGHT_BACK] = video.AddSprite(&pictures[PICTURE_BACK], {435, 15}, 5, hidden);
-  exitSprite = video.AddSprite(&pictures[PICTURE_EXIT], {542, 28}, 5, hidden);
+  auto at = [](PanelPlace place) { return Point{place.x, place.y}; };
+  pageSprite = video.AddSprite(page.pageImage, at(READING_AREA_AT), 5, keyed);
+  titleSprite = video.AddSprite(page.titleImage, at(TITLE_STRIP_AT), 5, keyed);
+  numberSprite = video.AddSprite(page.numberImage, at(NUMBER_STRIP_AT), 5, keyed);
+  highlightSprites[HIGHLIGHT_HELP] = video.AddSprite(&pictures[PICTURE_HELP], at(HELP_HIGHLIGHT_AT), 5, hidden);
+  highlightSprites[HIGHLIGHT_MUSIC] = video.AddSprite(&pictures[PICTURE_MUSIC], at(MUSIC_HIGHLIGHT_AT), 5, hidden);
+  highlightSprites[HIGHLIGHT_MENU] = video.AddSprite(&pictures[PICTURE_MENU], at(MENU_HIGHLIGHT_AT), 5, hidden);
+  highlightSprites[HIGHLIGHT_BACK] = video.AddSprite(&pictures[PICTURE_BACK], at(BACK_HIGHLIGHT_AT), 5, hidden);
+  exitSprite = video.AddSprite(&pictures[PICTURE_EXIT], at(EXIT_PROMPT_AT), 5, hidden);
 
   page.LoadPage("mainmenu.tda", 1, 0);
   Touch(pageSprite);

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "machine/captured_audio.h"
+#include "format/byte_reader.h"
 #include "machine/host.h"
 #include "machine/scripted_terminal.h"
 
@@ -29,8 +30,7 @@ class HeadlessHost : public Host {
     int BytesPerPixel() const { return (bitsPerPixel + 7) / 8; }
     // The 16-bit pixel at (x, y) of a 15- or 16-bit frame.
     uint16_t Pixel16(int x, int y) const {
-      size_t at = (size_t(y) * width + x) * 2;
-      return uint16_t(bytes[at] | (bytes[at + 1] << 8));
+      return CByteReader(bytes).U16((int64_t(y) * width + x) * 2);
     }
   };
 

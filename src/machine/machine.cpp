@@ -2,7 +2,8 @@
 
 #include <algorithm>
 
-#include "machine/cp437.h"
+#include "format/code_page.h"
+#include "machine/vbe_bios.h"
 
 namespace {
 Machine* current = nullptr;

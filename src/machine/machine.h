@@ -17,7 +17,8 @@
 #include "machine/mouse_driver.h"
 
 #include "machine/cpu_regs.h"
-#include "machine/vbe_bios.h"
+
+class VbeBios;
 
 // Thrown by EndProcess; Run catches it and answers its status.
 struct ProcessEnd {

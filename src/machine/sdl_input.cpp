@@ -4,7 +4,8 @@
 
 #include <algorithm>
 
-#include "machine/cp437.h"
+#include "format/code_page.h"
+#include "format/utf8.h"
 #include "machine/machine.h"
 #include "machine/screen_fit.h"
 
@@ -91,36 +92,11 @@ bool KeyDownToConsole(int32_t sym, uint16_t mod, ConsoleKey& key) {
   return false;  // printable keys arrive as text
 }
 
-char32_t NextCodePoint(const char*& p) {
-  auto byte = [&](int i) { return uint8_t(p[i]); };
-  uint8_t b = byte(0);
-  if (b == 0) return 0;
-  int length = b < 0x80 ? 1 : (b >> 5) == 6 ? 2 : (b >> 4) == 14 ? 3 : (b >> 3) == 30 ? 4 : 0;
-  if (length == 0) {
-    ++p;
-    return 0xFFFD;
-  }
-  if (length == 1) {
-    ++p;
-    return b;
-  }
-  char32_t cp = b & (0x7F >> length);
-  for (int i = 1; i < length; ++i) {
-    uint8_t c = byte(i);
-    if ((c & 0xC0) != 0x80) {  // cut short (also at the terminating 0)
-      p += i;
-      return 0xFFFD;
-    }
-    cp = (cp << 6) | (c & 0x3F);
-  }
-  p += length;
-  return cp;
-}
-
 std::string TextToConsole(const char* utf8) {
   std::string out;
-  const char* p = utf8;
-  for (char32_t cp = NextCodePoint(p); cp != 0; cp = NextCodePoint(p)) {
+  const std::string_view text(utf8);
+  for (size_t at = 0; at < text.size();) {
+    const char32_t cp = DecodeUtf8(text, at);
     if (cp < 0x20 || cp == 0x7F) continue;
     int c = UnicodeToCp437(cp);
     if (c > 0) out.push_back(char(c));

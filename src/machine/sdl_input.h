@@ -67,7 +67,3 @@ std::string TextToConsole(const char* utf8);
 void WindowToScreen(int wx, int wy, int ww, int wh, int sw, int sh, int& x, int& y);
 // The window position at the centre of screen pixel (x, y).
 void ScreenToWindow(int x, int y, int ww, int wh, int sw, int sh, int& wx, int& wy);
-
-// Decodes the next code point of UTF-8 text at `p`, advancing it; malformed
-// bytes give U+FFFD. 0 at the end of the text.
-char32_t NextCodePoint(const char*& p);

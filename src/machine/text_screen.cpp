@@ -1,6 +1,7 @@
 #include "machine/text_screen.h"
 
-#include "machine/cp437.h"
+#include "format/code_page.h"
+#include "format/utf8.h"
 
 namespace {
 

@@ -4,18 +4,10 @@
 #include <cstring>
 #include <string>
 
+#include "format/byte_writer.h"
 #include "machine/machine.h"
 
 namespace {
-
-void Put16(uint8_t* p, uint16_t v) {
-  p[0] = uint8_t(v);
-  p[1] = uint8_t(v >> 8);
-}
-
-void Put32(uint8_t* p, uint32_t v) {
-  for (int i = 0; i < 4; ++i) p[i] = uint8_t(v >> (8 * i));
-}
 
 // A real-mode far pointer as a doubleword: offset low, segment high.
 uint32_t FarPtr(uint16_t segment, uint16_t offset) { return (uint32_t(segment) << 16) | offset; }
@@ -118,24 +110,25 @@ void VbeBios::ControllerInformation(CpuRegs& regs) {
   putString(PRODUCT_NAME, "Software VGA");
   putString(PRODUCT_REVISION, "1.0");
   size_t listed = std::min(modes.size(), MAX_LISTED_MODES);
-  uint8_t* list = rom + MODE_LIST_OFFSET;
-  for (size_t i = 0; i < listed; ++i) Put16(list + 2 * i, modes[i].number);
-  Put16(list + 2 * listed, 0xFFFF);
+  std::span<uint8_t> list(rom + MODE_LIST_OFFSET, 2 * (MAX_LISTED_MODES + 1));
+  for (size_t i = 0; i < listed; ++i) StoreU16(list, 2 * i, modes[i].number);
+  StoreU16(list, 2 * listed, 0xFFFF);
 
   // A caller that asks with "VBE2" gets the 512-byte block of VBE 2.0.
   bool vbe2 = std::memcmp(block, "VBE2", 4) == 0 && version >= 0x0200;
-  std::memset(block, 0, vbe2 ? 512 : 256);
+  std::span<uint8_t> info(block, vbe2 ? 512 : 256);
+  std::memset(block, 0, info.size());
   std::memcpy(block, "VESA", 4);
-  Put16(block + 0x04, version);
-  Put32(block + 0x06, FarPtr(ROM_SEGMENT, OEM_STRING));
-  Put32(block + 0x0A, 0);  // capabilities: fixed 6-bit DAC
-  Put32(block + 0x0E, FarPtr(ROM_SEGMENT, MODE_LIST_OFFSET));
-  Put16(block + 0x12, uint16_t(VRAM_SIZE / 65536));
+  StoreU16(info, 0x04, version);
+  StoreU32(info, 0x06, FarPtr(ROM_SEGMENT, OEM_STRING));
+  StoreU32(info, 0x0A, 0);  // capabilities: fixed 6-bit DAC
+  StoreU32(info, 0x0E, FarPtr(ROM_SEGMENT, MODE_LIST_OFFSET));
+  StoreU16(info, 0x12, uint16_t(VRAM_SIZE / 65536));
   if (vbe2) {
-    Put16(block + 0x14, 0x0100);
-    Put32(block + 0x16, FarPtr(ROM_SEGMENT, VENDOR_NAME));
-    Put32(block + 0x1A, FarPtr(ROM_SEGMENT, PRODUCT_NAME));
-    Put32(block + 0x1E, FarPtr(ROM_SEGMENT, PRODUCT_REVISION));
+    StoreU16(info, 0x14, 0x0100);
+    StoreU32(info, 0x16, FarPtr(ROM_SEGMENT, VENDOR_NAME));
+    StoreU32(info, 0x1A, FarPtr(ROM_SEGMENT, PRODUCT_NAME));
+    StoreU32(info, 0x1E, FarPtr(ROM_SEGMENT, PRODUCT_REVISION));
   }
   regs.SetAx(OK);
 }
@@ -149,19 +142,20 @@ void VbeBios::ModeInformation(CpuRegs& regs) {
     regs.SetAx(FAILED);
     return;
   }
-  std::memset(block, 0, 256);
+  std::span<uint8_t> info(block, 256);
+  std::memset(block, 0, info.size());
   uint16_t attributes = uint16_t((mode->attributes & ~0x80) | (linearSupported ? 0x80 : 0));
-  Put16(block + 0x00, attributes);
+  StoreU16(info, 0x00, attributes);
   block[0x02] = windows.aAttributes;
   block[0x03] = windows.bAttributes;
-  Put16(block + 0x04, windows.granularityKb);
-  Put16(block + 0x06, windows.sizeKb);
-  Put16(block + 0x08, windows.aSegment);
-  Put16(block + 0x0A, windows.bSegment);
-  Put32(block + 0x0C, 0);  // WinFuncPtr: no far-call bank switch
-  Put16(block + 0x10, mode->bytesPerLine);
-  Put16(block + 0x12, mode->width);
-  Put16(block + 0x14, mode->height);
+  StoreU16(info, 0x04, windows.granularityKb);
+  StoreU16(info, 0x06, windows.sizeKb);
+  StoreU16(info, 0x08, windows.aSegment);
+  StoreU16(info, 0x0A, windows.bSegment);
+  StoreU32(info, 0x0C, 0);  // WinFuncPtr: no far-call bank switch
+  StoreU16(info, 0x10, mode->bytesPerLine);
+  StoreU16(info, 0x12, mode->width);
+  StoreU16(info, 0x14, mode->height);
   block[0x16] = 8;   // character cell
   block[0x17] = 16;
   block[0x18] = 1;   // planes
@@ -184,8 +178,8 @@ void VbeBios::ModeInformation(CpuRegs& regs) {
   block[0x25] = uint8_t(spare);
   block[0x26] = uint8_t(spare > 0 ? colourBits : 0);
   block[0x27] = 0;
-  Put32(block + 0x28, linearSupported ? VRAM_PHYSICAL : 0);
-  if (version >= 0x0300) Put16(block + 0x32, mode->bytesPerLine);
+  StoreU32(info, 0x28, linearSupported ? VRAM_PHYSICAL : 0);
+  if (version >= 0x0300) StoreU16(info, 0x32, mode->bytesPerLine);
   regs.SetAx(OK);
 }
 

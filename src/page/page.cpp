@@ -4,6 +4,7 @@
 #include <charconv>
 #include <cstring>
 
+#include "format/page_text.h"
 #include "resource/resource.h"
 
 namespace {
@@ -12,18 +13,6 @@ constexpr const char* kFontFiles[FONT_COUNT][2] = {
     {"font1.tdf", "font1.tds"}, {"font2.tdf", "font2.tds"}, {"font3.tdf", "font3.tds"},
     {"font4.tdf", "font4.tds"}, {"font5.tdf", "font5.tds"},
 };
-
-// Text stream bytes with a meaning of their own; every other byte is a glyph.
-constexpr uint8_t kTextFont1 = 0x02;
-constexpr uint8_t kTextFont2 = 0x03;
-constexpr uint8_t kTextFont3 = 0x04;
-constexpr uint8_t kTextNothing = 0x05;
-constexpr uint8_t kTextFont4 = 0x06;
-constexpr uint8_t kTextFont5 = 0x07;
-constexpr uint8_t kTextSkip = 0x09;  // passed over with the four bytes after it
-constexpr int kTextSkipBytes = 4;
-constexpr uint8_t kTextLineBreak = 0x0D;
-constexpr uint8_t kTextEnd = 0xFF;
 
 // A NUL-terminated name from a fixed field of `field.size()` bytes, cut to
 // what `out` holds (its last byte is always the terminator).
@@ -135,19 +124,19 @@ void CPage::DrawText(std::span<const uint8_t> text) {
   for (size_t i = 0; i < text.size(); ++i) {
     uint8_t byte = text[i];
     switch (byte) {
-      case kTextFont1: currentFont = fonts[0]; break;
-      case kTextFont2: currentFont = fonts[1]; break;
-      case kTextFont3: currentFont = fonts[2]; break;
-      case kTextFont4: currentFont = fonts[3]; break;
-      case kTextFont5: currentFont = fonts[4]; break;
-      case kTextNothing: break;
-      case kTextSkip: i += kTextSkipBytes; break;
-      case kTextLineBreak:
+      case TEXT_FONT_CODES[0]: currentFont = fonts[0]; break;
+      case TEXT_FONT_CODES[1]: currentFont = fonts[1]; break;
+      case TEXT_FONT_CODES[2]: currentFont = fonts[2]; break;
+      case TEXT_FONT_CODES[3]: currentFont = fonts[3]; break;
+      case TEXT_FONT_CODES[4]: currentFont = fonts[4]; break;
+      case TEXT_NOTHING: break;
+      case TEXT_SKIP: i += TEXT_SKIP_BYTES; break;
+      case TEXT_BREAK:
         column = PAGE_TEXT_LEFT;
         // Below the image nothing shows, so the row need not grow further.
         if (row < target.height) row += PAGE_LINE_HEIGHT;
         break;
-      case kTextEnd: return;
+      case TEXT_END: return;
       default:
         // Past the right or bottom edge a glyph shows nothing, and the pen
         // only moves right or down: the rest of the line is read for its
@@ -162,11 +151,12 @@ void CPage::DrawText(std::span<const uint8_t> text) {
 
 int64_t CPage::DrawPictures(int64_t offset) {
   return file.WalkRecords(offset, PAGE_PICTURE_RECORD_BYTES, [this](std::span<const uint8_t> r) {
+    const PagePictureRecord record = LoadPictureRecord(r);
     char name[PAGE_NAME_LENGTH];
-    CopyName(r.first(PAGE_NAME_LENGTH), name);
-    int64_t x = LoadLe32(r.data() + 13);
-    int64_t y = int64_t(LoadLe32(r.data() + 17)) - PAGE_ROW_OFFSET;
-    bool keyed = LoadLe32(r.data() + 21) != 0;
+    CopyName(record.name, name);
+    int64_t x = record.x;
+    int64_t y = int64_t(record.y) - PAGE_ROW_OFFSET;
+    bool keyed = record.transparency != 0;
     // Held only while it is drawn.
     resources->Get(name);
     std::span<uint8_t> bytes = resources->Bytes(name);
@@ -180,14 +170,15 @@ void CPage::FillLinks(int64_t offset) {
   if (offset < 0) return;
   size_t next = 0;
   file.WalkRecords(offset, PAGE_LINK_RECORD_BYTES, [this, &next](std::span<const uint8_t> r) {
+    const PageLinkRecord record = LoadLinkRecord(r);
     PageLink& link = links[next++];
-    link.left = LoadLe32(r.data());
+    link.left = record.left;
     // Stored rows are 35 above the screen's; a damaged value wraps around.
-    link.top = int32_t(uint32_t(LoadLe32(r.data() + 4)) + PAGE_ROW_OFFSET);
-    link.right = LoadLe32(r.data() + 8);
-    link.bottom = int32_t(uint32_t(LoadLe32(r.data() + 12)) + PAGE_ROW_OFFSET);
-    link.page = LoadLe32(r.data() + 16);
-    CopyName(r.subspan(20, PAGE_NAME_LENGTH), link.name);
+    link.top = int32_t(uint32_t(record.top) + PAGE_ROW_OFFSET);
+    link.right = record.right;
+    link.bottom = int32_t(uint32_t(record.bottom) + PAGE_ROW_OFFSET);
+    link.page = record.page;
+    CopyName(record.name, link.name);
     return next < links.size();  // records after the 40th are not read
   });
 }

@@ -9,25 +9,25 @@
 #include <cstdint>
 #include <memory>
 
+#include "format/page_file.h"
+#include "format/panel_layout.h"
 #include "page/font.h"
-#include "page/page_file.h"
 #include "video/image16.h"
 
 class CResource;
 
 inline constexpr int PAGE_LINK_COUNT = 40;
-inline constexpr int PAGE_NAME_LENGTH = 13;       // a resource name with its NUL
 inline constexpr int PAGE_FILE_NAME_LENGTH = 64;  // the file name shown, with its NUL
 inline constexpr int PAGE_HISTORY_LIMIT = 100;
-inline constexpr int PAGE_WIDTH = 640;
-inline constexpr int PAGE_HEIGHT = 320;
+// The page image fills the panel's reading area.
+inline constexpr int PAGE_WIDTH = READING_AREA_WIDTH;
+inline constexpr int PAGE_HEIGHT = READING_AREA_HEIGHT;
 inline constexpr int PAGE_TITLE_WIDTH = 410;
 inline constexpr int PAGE_NUMBER_WIDTH = 50;
 inline constexpr int PAGE_STRIP_HEIGHT = 14;
 inline constexpr int PAGE_TEXT_LEFT = 8;      // the pen's column at each line's start
 inline constexpr int PAGE_TEXT_TOP = 5;       // the first line's row
 inline constexpr int PAGE_LINE_HEIGHT = 13;
-inline constexpr int PAGE_ROW_OFFSET = 35;    // stored rows are this much above the page's
 
 // A link of the page shown, in screen coordinates. The pointer is on it when
 // left < x < right and top < y < bottom. A blank link is all 0 and never hit.

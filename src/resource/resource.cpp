@@ -103,7 +103,8 @@ int CResource::Open(const char* name) {
   int32_t length = FileLength(file);
   uint8_t countBytes[4];
   if (length < 4 || FileRead(file, countBytes, 4) != 4) return fail();
-  int32_t count = pack::LoadLe32(countBytes);
+  int32_t count = 0;
+  pack::LoadCount(countBytes, count);
   // A count of 0 or less, or a directory longer than the file, is no pack.
   const int64_t dataStart = pack::DataStart(count);
   if (count <= 0 || dataStart > length) return fail();
@@ -118,7 +119,8 @@ int CResource::Open(const char* name) {
   int64_t running = dataStart;
   int32_t largestPacked = 0;
   for (int32_t i = 0; i < count; ++i) {
-    const PackEntry entry = pack::LoadEntry(raw.data() + size_t(i) * pack::ENTRY_BYTES);
+    PackEntry entry{};
+    pack::LoadEntry(std::span(raw).subspan(size_t(i) * pack::ENTRY_BYTES), entry);
     entries[i] = entry;
     const int32_t stored = pack::StoredLength(entry);
     // A block can only begin in the data area and at an offset that 32 bits

@@ -8,7 +8,7 @@
 #include <span>
 #include <vector>
 
-#include "resource/pack_format.h"
+#include "format/pack_format.h"
 
 // The largest resource the store gives: far above what a 640 x 480 magazine
 // needs (a full-screen picture is 614,404 bytes), and low enough that a

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "format/byte_reader.h"
 #include "soundkit/kit.h"
 #include "soundkit/player.h"
 
@@ -27,7 +28,6 @@ constexpr size_t XM_PATTERNS_OFFSET = 70;
 constexpr size_t XM_INSTRUMENTS_OFFSET = 72;
 constexpr size_t XM_HEADER_BYTES = 74;  // through the instrument count
 
-uint16_t Le16(const uint8_t* p) { return uint16_t(p[0] | p[1] << 8); }
 
 // The library's warnings about odd modules are of no use to the reader.
 // The library keeps the stream for the module's life.
@@ -63,11 +63,12 @@ int XmLoadModule(XmModule& module, binfile& file) {
   if (file.Read(bytes.data(), available) != available) return XM_ERR_SHORT;
 
   const uint8_t* h = bytes.data();
+  const CByteReader header(bytes);
   if (std::memcmp(h, XM_SIGNATURE, XM_SIGNATURE_LENGTH) != 0 || h[XM_MARKER_OFFSET] != XM_MARKER) {
     return XM_ERR_SIGNATURE;
   }
-  if (Le16(h + XM_VERSION_OFFSET) < XM_MIN_VERSION) return XM_ERR_VERSION;
-  if (Le16(h + XM_INSTRUMENTS_OFFSET) == 0) return XM_ERR_NO_INSTRUMENTS;
+  if (header.U16(XM_VERSION_OFFSET) < XM_MIN_VERSION) return XM_ERR_VERSION;
+  if (header.U16(XM_INSTRUMENTS_OFFSET) == 0) return XM_ERR_NO_INSTRUMENTS;
 
   try {
     // The library copies what it needs; `bytes` goes with this call.
@@ -80,12 +81,12 @@ int XmLoadModule(XmModule& module, binfile& file) {
 
   std::memcpy(module.name, h + XM_SIGNATURE_LENGTH, 20);
   module.name[20] = '\0';
-  module.version = Le16(h + XM_VERSION_OFFSET);
-  module.orderCount = Le16(h + XM_SONG_LENGTH_OFFSET);
-  module.restartPosition = Le16(h + XM_RESTART_OFFSET);
-  module.channelCount = Le16(h + XM_CHANNELS_OFFSET);
-  module.patternCount = Le16(h + XM_PATTERNS_OFFSET);
-  module.instrumentCount = Le16(h + XM_INSTRUMENTS_OFFSET);
+  module.version = header.U16(XM_VERSION_OFFSET);
+  module.orderCount = header.U16(XM_SONG_LENGTH_OFFSET);
+  module.restartPosition = header.U16(XM_RESTART_OFFSET);
+  module.channelCount = header.U16(XM_CHANNELS_OFFSET);
+  module.patternCount = header.U16(XM_PATTERNS_OFFSET);
+  module.instrumentCount = header.U16(XM_INSTRUMENTS_OFFSET);
   module.sampleCount = module.song->module.get_num_samples();
   return XM_OK;
 }

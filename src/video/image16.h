@@ -1,7 +1,6 @@
-// Image16: a hi-colour picture in the screen's 5:6:5 format. In memory and in
-// .btm files it is laid out as width (u16), height (u16), then width x height
-// pixels (u16) row by row from the top, all little-endian; pixel 0 is the
-// colour key of transparent sprites.
+// Image16: a hi-colour picture in the screen's 5:6:5 format, laid out in
+// memory as in .btm files (format/picture.h); pixel 0 is the colour key of
+// transparent sprites.
 #pragma once
 
 #include <algorithm>
@@ -9,6 +8,8 @@
 #include <cstddef>
 #include <cstdint>
 #include <vector>
+
+#include "format/picture.h"
 
 static_assert(std::endian::native == std::endian::little,
               "pictures are used in place as little-endian pixels");
@@ -25,14 +26,15 @@ struct Image16 {
 // that are there; fewer than 4 bytes give an empty picture.
 inline Image16 ImageFromBytes(uint8_t* bytes, int64_t size) {
   Image16 image;
-  if (bytes == nullptr || size < 4) return image;
-  uint16_t width = uint16_t(bytes[0] | (bytes[1] << 8));
-  uint16_t height = uint16_t(bytes[2] | (bytes[3] << 8));
+  PictureHeader header;
+  if (bytes == nullptr || size < 0 || !LoadPictureHeader({bytes, size_t(size)}, header)) return image;
+  uint16_t width = header.width;
+  uint16_t height = header.height;
   if (width == 0) return image;
-  int64_t rows = (size - 4) / (2 * int64_t(width));
+  int64_t rows = (size - PICTURE_HEADER_BYTES) / (2 * int64_t(width));
   image.width = width;
   image.height = uint16_t(rows < height ? rows : height);
-  image.pixels = image.height > 0 ? reinterpret_cast<uint16_t*>(bytes + 4) : nullptr;
+  image.pixels = image.height > 0 ? reinterpret_cast<uint16_t*>(bytes + PICTURE_HEADER_BYTES) : nullptr;
   if (image.height == 0) image.width = 0;
   return image;
 }

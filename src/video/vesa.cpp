@@ -5,6 +5,8 @@
 #include <cstring>
 #include <vector>
 
+#include "format/byte_reader.h"
+#include "format/byte_writer.h"
 #include "platform/dos.h"
 #include "platform/dpmi.h"
 
@@ -58,11 +60,13 @@ struct VesaState {
 
 VesaState vesa;
 
-uint16_t Get16(const uint8_t* p) { return uint16_t(p[0] | (p[1] << 8)); }
-
-uint32_t Get32(const uint8_t* p) {
-  return uint32_t(p[0]) | (uint32_t(p[1]) << 8) | (uint32_t(p[2]) << 16) | (uint32_t(p[3]) << 24);
-}
+// Fields of the information blocks, read within the blocks.
+uint16_t ControllerU16(size_t at) { return CByteReader(vesa.controller).U16(int64_t(at)); }
+uint32_t ControllerU32(size_t at) { return CByteReader(vesa.controller).U32(int64_t(at)); }
+uint16_t ModeInfoU16(size_t at) { return CByteReader(vesa.modeInfo).U16(int64_t(at)); }
+uint32_t ModeInfoU32(size_t at) { return CByteReader(vesa.modeInfo).U32(int64_t(at)); }
+// The word at `p`, two bytes that FlatPtr gave.
+uint16_t WordAt(const uint8_t* p) { return CByteReader({p, 2}).U16(0); }
 
 uint32_t TransferArea() { return vesa.blockAddress + TRANSFER_OFFSET; }
 
@@ -145,8 +149,7 @@ int VesaInit() {
   }
   vesa.haveBlock = true;
   vesa.blockAddress = uint32_t(alloc.ax) * 16;
-  block[0] = uint8_t(alloc.dx);
-  block[1] = uint8_t(alloc.dx >> 8);
+  StoreU16({block, BLOCK_PARAGRAPHS * 16u}, 0, alloc.dx);
 
   // Controller information, asked for in its VBE 2.0 form.
   uint8_t* transfer = block + TRANSFER_OFFSET;
@@ -159,20 +162,20 @@ int VesaInit() {
     VesaClose();
     return 0;
   }
-  if (Get16(vesa.controller + CI_VERSION) < 0x0102) {
+  if (ControllerU16(CI_VERSION) < 0x0102) {
     WriteStdout(" \xFE VESA driver too old. Please install VESA 1.2 or later.\n");
     VesaClose();
     return 0;
   }
 
   // The BIOS's mode list, read whole first: it may lie in the transfer area.
-  uint32_t modePtr = Get32(vesa.controller + CI_MODE_PTR);
+  uint32_t modePtr = ControllerU32(CI_MODE_PTR);
   uint32_t listAddress = (modePtr >> 16) * 16 + (modePtr & 0xFFFF);
   std::vector<uint16_t> biosModes;
   for (size_t i = 0; i < MAX_BIOS_MODES; ++i) {
     const uint8_t* p = FlatPtr(listAddress + uint32_t(2 * i), 2);
     if (p == nullptr) break;
-    uint16_t mode = Get16(p);
+    uint16_t mode = WordAt(p);
     if (mode == 0xFFFF) break;
     biosModes.push_back(mode);
   }
@@ -194,7 +197,7 @@ int VesaCheckMode(int mode) {
   const uint8_t* info = FlatPtr(at, sizeof vesa.modeInfo);
   if (!VbeSucceeded(r) || info == nullptr) return 0;
   std::memcpy(vesa.modeInfo, info, sizeof vesa.modeInfo);
-  uint16_t attributes = Get16(vesa.modeInfo + MI_ATTRIBUTES);
+  uint16_t attributes = ModeInfoU16(MI_ATTRIBUTES);
   uint8_t model = vesa.modeInfo[MI_MEMORY_MODEL];
   bool supported = (attributes & 0x01) && (attributes & 0x02) && (attributes & 0x10);
   return supported && (model & 6) != 0 ? 1 : 0;
@@ -217,7 +220,7 @@ int VesaSetMode(int mode, int clear, ModeInfo& out) {
     return 0;
   }
   VesaCheckMode(mode);
-  uint16_t attributes = Get16(vesa.modeInfo + MI_ATTRIBUTES);
+  uint16_t attributes = ModeInfoU16(MI_ATTRIBUTES);
   uint16_t request = uint16_t(mode);
   if (attributes & 0x80) request |= 0x4000;  // linear frame buffer
   if (!clear) request |= 0x8000;             // keep display memory
@@ -228,14 +231,14 @@ int VesaSetMode(int mode, int clear, ModeInfo& out) {
   }
 
   vesa.currentMode = uint16_t(mode);
-  vesa.width = Get16(vesa.modeInfo + MI_X_RESOLUTION);
-  vesa.height = Get16(vesa.modeInfo + MI_Y_RESOLUTION);
+  vesa.width = ModeInfoU16(MI_X_RESOLUTION);
+  vesa.height = ModeInfoU16(MI_Y_RESOLUTION);
   vesa.bitsPerPixel = vesa.modeInfo[MI_BITS_PER_PIXEL];
-  vesa.bytesPerLine = Get16(vesa.modeInfo + MI_BYTES_PER_LINE);
+  vesa.bytesPerLine = ModeInfoU16(MI_BYTES_PER_LINE);
   vesa.screenSize = vesa.bytesPerLine * vesa.height;
   if (vesa.accessMethod == ACCESS_LINEAR) FreeLinearMapping();
 
-  uint32_t physical = Get32(vesa.modeInfo + MI_PHYS_BASE);
+  uint32_t physical = ModeInfoU32(MI_PHYS_BASE);
   if (physical != 0) {
     vesa.accessMethod = ACCESS_LINEAR;
     DpmiRegs map;
@@ -256,14 +259,14 @@ int VesaSetMode(int mode, int clear, ModeInfo& out) {
     vesa.linearAddress = linear;
   } else {
     vesa.accessMethod = ACCESS_WINDOW;
-    vesa.windowSize = Get16(vesa.modeInfo + MI_WIN_SIZE);
-    vesa.windowGranularity = Get16(vesa.modeInfo + MI_GRANULARITY);
+    vesa.windowSize = ModeInfoU16(MI_WIN_SIZE);
+    vesa.windowGranularity = ModeInfoU16(MI_GRANULARITY);
     if (vesa.modeInfo[MI_WIN_A_ATTRIBUTES] & 0x05) {
       vesa.windowNumber = 0;
-      vesa.windowAddress = uint32_t(Get16(vesa.modeInfo + MI_WIN_A_SEGMENT)) * 16;
+      vesa.windowAddress = uint32_t(ModeInfoU16(MI_WIN_A_SEGMENT)) * 16;
     } else {
       vesa.windowNumber = 1;
-      vesa.windowAddress = uint32_t(Get16(vesa.modeInfo + MI_WIN_B_SEGMENT)) * 16;
+      vesa.windowAddress = uint32_t(ModeInfoU16(MI_WIN_B_SEGMENT)) * 16;
     }
   }
   FillModeInfo(out);
@@ -304,7 +307,7 @@ void VesaClose() {
     const uint8_t* block = FlatPtr(vesa.blockAddress, 2);
     DpmiRegs r;
     r.ax = DPMI_FREE_DOS_MEMORY;
-    r.dx = block != nullptr ? Get16(block) : 0;
+    r.dx = block != nullptr ? WordAt(block) : 0;
     Int31(r);
     vesa.haveBlock = false;
   }

@@ -22,8 +22,8 @@
 namespace {
 
 std::vector<uint8_t> Le32(int32_t v) {
-  std::vector<uint8_t> b(4);
-  pack::StoreLe32(b.data(), v);
+  std::vector<uint8_t> b;
+  AppendS32(b, v);
   return b;
 }
 

@@ -9,6 +9,7 @@
 
 #include "machine/headless_host.h"
 #include "machine/machine.h"
+#include "machine/vbe_bios.h"
 
 struct HeadlessMachine {
   HeadlessHost* host;

@@ -8,14 +8,14 @@
 #include "art/palette.h"
 #include "art/pictures.h"
 #include "art/shapes.h"
+#include "format/panel_layout.h"
 
 namespace {
 
-constexpr int PANEL_WIDTH = 640, PANEL_HEIGHT = 480;
-constexpr int HEADER_END = 72;    // last chrome row above the reading area
-constexpr int READ_TOP = 75;      // the page sprite's first row
-constexpr int READ_BOTTOM = 394;  // its last row
-constexpr int FOOTER_TOP = 395;
+constexpr int HEADER_END = 72;                    // last chrome row above the reading area
+constexpr int READ_TOP = READING_AREA_TOP;        // the page sprite's first row
+constexpr int READ_BOTTOM = READING_AREA_BOTTOM;  // its last row
+constexpr int FOOTER_TOP = READ_BOTTOM + 1;
 
 enum class Icon { NONE, NOTES, QUESTION, LINES, ARROW, POWER };
 
@@ -30,15 +30,25 @@ struct Button {
   Icon icon;
 };
 
-const Button MUSIC_BUTTON{"MUSIC", "s_msx.png", 21, 11, 92, 37, 35, 21, Icon::NOTES};
-const Button HELP_BUTTON{"HELP", "s_help.png", 120, 18, 183, 40, 127, 25, Icon::QUESTION};
-const Button MENU_BUTTON{"MENU", "s_menu.png", 315, 15, 401, 40, 326, 26, Icon::LINES};
+// A button whose face is the hot area of `code`, less `trimLeft` and
+// `trimRight` columns where it meets a neighbour.
+Button MakeButton(const char* label, const char* picture, int code, PanelPlace highlight, Icon icon,
+                  int trimLeft = 0, int trimRight = 0) {
+  const HotArea& a = HotAreaOf(code);
+  return Button{label, picture, a.left + trimLeft, a.top, a.right - trimRight, a.bottom,
+                highlight.x, highlight.y, icon};
+}
+
+const Button MUSIC_BUTTON = MakeButton("MUSIC", "s_msx.png", HIT_MUSIC, MUSIC_HIGHLIGHT_AT, Icon::NOTES);
+const Button HELP_BUTTON = MakeButton("HELP", "s_help.png", HIT_HELP, HELP_HIGHLIGHT_AT, Icon::QUESTION);
+const Button MENU_BUTTON = MakeButton("MENU", "s_menu.png", HIT_MENU, MENU_HIGHLIGHT_AT, Icon::LINES);
 // Back and exit meet at column 503, which belongs to neither; it stays a seam.
-const Button BACK_BUTTON{"BACK", "s_back.png", 417, 6, 502, 39, 435, 15, Icon::ARROW};
-const Button EXIT_BUTTON{"EXIT", nullptr, 504, 2, 600, 39, 0, 0, Icon::POWER};
+const Button BACK_BUTTON = MakeButton("BACK", "s_back.png", HIT_BACK, BACK_HIGHLIGHT_AT, Icon::ARROW, 0, 1);
+const Button EXIT_BUTTON = MakeButton("EXIT", nullptr, HIT_EXIT, {0, 0}, Icon::POWER, 1, 0);
 
 // The exit prompt picture's place and size.
-constexpr int PROMPT_X = 542, PROMPT_Y = 28, PROMPT_W = PANEL_WIDTH - PROMPT_X, PROMPT_H = 16;
+constexpr int PROMPT_X = EXIT_PROMPT_AT.x, PROMPT_Y = EXIT_PROMPT_AT.y, PROMPT_W = PANEL_WIDTH - PROMPT_X,
+              PROMPT_H = 16;
 
 Box FaceBox(const Button& b) { return Pixels(b.l, b.t, b.r, b.b); }
 
@@ -142,7 +152,8 @@ void DrawButton(CCanvas& c, CTypesetter& type, const Button& btn, bool lit) {
 
 void DrawEditorsTab(CCanvas& c, CTypesetter& type) {
   // The hot corner: a tab hanging from the top edge.
-  const Box tab{601, -6, 640 + 6, 14};
+  const HotArea& corner = HotAreaOf(HIT_CORNER);
+  const Box tab{static_cast<float>(corner.left), -6, PANEL_WIDTH + 6, static_cast<float>(corner.bottom + 1)};
   const CMask m = RoundRectMask(tab, 5);
   DropShadow(c, m, 0, 1, 1.5f, pal::Night(), 0.8f);
   c.Fill(m, Linear(0, 0, 0, 14, {{0, Lighten(pal::Amber(), 0.2f)}, {1, pal::Amber()}}));

@@ -6,6 +6,8 @@
 #include <cmath>
 #include <vector>
 
+#include "format/utf8.h"
+
 namespace {
 
 const char* FileOf(Face f) {
@@ -30,27 +32,10 @@ constexpr Face ALL_FACES[] = {Face::SANS,         Face::SANS_BOLD,    Face::SANS
                               Face::MONO,         Face::MONO_BOLD,    Face::SERIF,
                               Face::SERIF_BOLD,    Face::SERIF_ITALIC};
 
-// Decodes UTF-8; a broken sequence yields U+FFFD and moves on by one byte.
+// Decodes UTF-8; bad bytes yield U+FFFD (the shared decoder's rule).
 std::vector<char32_t> Decode(std::string_view s) {
   std::vector<char32_t> out;
-  for (size_t i = 0; i < s.size();) {
-    const auto b = static_cast<unsigned char>(s[i]);
-    int n = 0;
-    char32_t cp = 0;
-    if (b < 0x80) { cp = b; n = 1; }
-    else if ((b & 0xE0) == 0xC0) { cp = b & 0x1F; n = 2; }
-    else if ((b & 0xF0) == 0xE0) { cp = b & 0x0F; n = 3; }
-    else if ((b & 0xF8) == 0xF0) { cp = b & 0x07; n = 4; }
-    bool ok = n > 0 && i + static_cast<size_t>(n) <= s.size();
-    for (int k = 1; ok && k < n; ++k) {
-      const auto c = static_cast<unsigned char>(s[i + static_cast<size_t>(k)]);
-      if ((c & 0xC0) != 0x80) ok = false;
-      cp = (cp << 6) | (c & 0x3F);
-    }
-    if (!ok) { out.push_back(0xFFFD); ++i; continue; }
-    out.push_back(cp);
-    i += static_cast<size_t>(n);
-  }
+  for (size_t i = 0; i < s.size();) out.push_back(DecodeUtf8(s, i));
   return out;
 }
 

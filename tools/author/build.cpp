@@ -9,6 +9,7 @@
 #include <stdexcept>
 
 #include "author/check.h"
+#include "format/picture.h"
 #include "lib/file_bytes.h"
 #include "author/page_compiler.h"
 
@@ -177,8 +178,8 @@ bool CBuild::CompilePages() {
     std::vector<uint8_t> head;
     std::error_code ec;
     if (fs::is_regular_file(work / e.name, ec)) head = ReadFileBytes(work / e.name);
-    if (head.size() >= 4) {
-      int w = head[0] | (head[1] << 8), h = head[2] | (head[3] << 8);
+    if (PictureHeader size; LoadPictureHeader(head, size)) {
+      int w = size.width, h = size.height;
       sizes[e.name] = {w, h};
       sizeText += e.name + "=" + std::to_string(w) + "x" + std::to_string(h) + " ";
     }

@@ -8,6 +8,9 @@
 
 #include "author/resource_reader.h"
 #include "author/tda.h"
+#include "format/byte_reader.h"
+#include "format/exit_screen.h"
+#include "format/picture.h"
 
 namespace {
 
@@ -44,8 +47,6 @@ constexpr Required REQUIRED[] = {
     {"end_txt.ans", "the exit text screen"},
 };
 
-constexpr size_t TEXT_SCREEN_BYTES = 4000;
-
 std::string Lower(std::string s) {
   for (char& c : s) {
     if (c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');
@@ -59,13 +60,14 @@ bool EndsWith(const std::string& s, const std::string& tail) {
 
 // The size of a picture, when its bytes hold the whole of it.
 bool PictureSize(const std::vector<uint8_t>& bytes, int& width, int& height, std::string& why) {
-  if (bytes.size() < 4) {
+  PictureHeader header;
+  if (!LoadPictureHeader(bytes, header)) {
     why = "is too short for a picture (" + std::to_string(bytes.size()) + " bytes)";
     return false;
   }
-  width = bytes[0] | (bytes[1] << 8);
-  height = bytes[2] | (bytes[3] << 8);
-  size_t need = 4 + 2 * size_t(width) * size_t(height);
+  width = header.width;
+  height = header.height;
+  size_t need = PictureBytes(header.width, header.height);
   if (width == 0 || height == 0) {
     why = "is an empty picture (" + std::to_string(width) + " x " + std::to_string(height) + ")";
     return false;
@@ -78,7 +80,7 @@ bool PictureSize(const std::vector<uint8_t>& bytes, int& width, int& height, std
   return true;
 }
 
-uint16_t Le16(const std::vector<uint8_t>& b, size_t at) { return uint16_t(b[at] | (b[at + 1] << 8)); }
+uint16_t Le16(const std::vector<uint8_t>& b, size_t at) { return CByteReader(b).U16(int64_t(at)); }
 
 class CChecker {
  public:
@@ -305,7 +307,7 @@ void CChecker::Run() {
     if (reader.Get(name) != nullptr) CheckModule(name, name, 0);
   }
   if (const std::vector<uint8_t>* screen = reader.Get("end_txt.ans")) {
-    if (screen->size() < TEXT_SCREEN_BYTES) {
+    if (screen->size() < size_t(TEXT_SCREEN_BYTES)) {
       Find("end_txt.ans", 0, "has " + std::to_string(screen->size()) + " bytes; the exit screen takes 4000");
     }
   }

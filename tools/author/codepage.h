@@ -1,24 +1,14 @@
-// The magazine's code page: the one byte per character that page text and
-// font files share. Sources are UTF-8; the compiler encodes them here.
+// The magazine's code page, as the page compiler sees it: sources are
+// UTF-8, decoded and encoded by the shared formats; the bytes that page text
+// reserves are its text codes. What is left here is the compiler's own: how
+// a character is named in its messages.
 #pragma once
 
-#include <cstdint>
-#include <optional>
 #include <string>
-#include <string_view>
 
-#include "convert/code_page.h"
-
-// The byte for a code point, or -1 when the code page lacks it.
-int EncodeChar(CodePage page, char32_t cp);
-
-// Decodes one UTF-8 character from text at pos, advancing pos. Malformed
-// bytes give U+FFFD and advance by one.
-char32_t DecodeUtf8(std::string_view text, size_t& pos);
+#include "format/code_page.h"
+#include "format/page_text.h"
+#include "format/utf8.h"
 
 // "U+00E9 'é'" for messages.
 std::string DescribeChar(char32_t cp);
-
-// Bytes that the page text stream reserves for itself: font codes 02-07,
-// the skip code 09, the line break 0D and the end mark FF.
-bool IsTextControlByte(uint8_t byte);

@@ -6,6 +6,7 @@
 #include "author/resource_reader.h"
 #include "author/tda.h"
 #include "convert/png_file.h"
+#include "format/panel_layout.h"
 #include "page/page.h"
 #include "resource/resource.h"
 
@@ -114,9 +115,9 @@ bool PreviewMagazine(const fs::path& path, const fs::path& out, int& written, st
         continue;
       }
       std::vector<uint16_t> screen = panel;
-      Put(screen, *view.pageImage, 0, PAGE_SCREEN_TOP, true);
-      Put(screen, *view.titleImage, 40, 44, true);
-      Put(screen, *view.numberImage, 590, 44, true);
+      Put(screen, *view.pageImage, READING_AREA_AT.x, READING_AREA_AT.y, true);
+      Put(screen, *view.titleImage, TITLE_STRIP_AT.x, TITLE_STRIP_AT.y, true);
+      Put(screen, *view.numberImage, NUMBER_STRIP_AT.x, NUMBER_STRIP_AT.y, true);
       fs::path stem = fs::path(name).stem();
       WriteScreen(screen, out / (stem.string() + "-" + std::to_string(n) + ".png"));
       ++written;

@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 
+#include "format/pack_format.h"
 #include "machine/headless_host.h"
 #include "machine/machine.h"
 #include "resource/resource.h"
@@ -13,10 +14,8 @@ constexpr const char* PACK_NAME = "vetra2.dat";
 // Names are one resource when their first 12 characters agree, letter case
 // aside.
 std::string Key(const std::string& name) {
-  std::string key = name.substr(0, 12);
-  for (char& c : key) {
-    if (c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');
-  }
+  std::string key = name.substr(0, RESOURCE_NAME_LENGTH);
+  for (char& c : key) c = pack::LowerAscii(c);
   return key;
 }
 

@@ -5,17 +5,12 @@
 
 namespace {
 
-constexpr size_t NAME_FIELD = PAGE_NAME_LENGTH;
-
-// A NUL-terminated field of `room` bytes; false when the NUL is missing.
-bool ReadName(const uint8_t* p, size_t room, std::string& out) {
-  const uint8_t* end = static_cast<const uint8_t*>(std::memchr(p, 0, room));
-  if (end == nullptr) {
-    out.assign(reinterpret_cast<const char*>(p), room);
-    return false;
-  }
-  out.assign(reinterpret_cast<const char*>(p), size_t(end - p));
-  return true;
+// A NUL-terminated field; false when the NUL is missing.
+bool ReadName(std::span<const uint8_t> field, std::string& out) {
+  const void* nul = std::memchr(field.data(), 0, field.size());
+  const size_t length = nul != nullptr ? size_t(static_cast<const uint8_t*>(nul) - field.data()) : field.size();
+  out.assign(reinterpret_cast<const char*>(field.data()), length);
+  return nul != nullptr;
 }
 
 }  // namespace
@@ -72,33 +67,35 @@ bool ReadTda(std::span<const uint8_t> bytes, TdaFile& out, std::vector<std::stri
           ended = true;
           break;
         }
-        size_t n = std::min(text[t] == TEXT_SKIP ? size_t(5) : size_t(1), text.size() - t);
+        size_t n = std::min(text[t] == TEXT_SKIP ? size_t(1 + TEXT_SKIP_BYTES) : size_t(1), text.size() - t);
         page.text.insert(page.text.end(), text.begin() + t, text.begin() + t + n);
         t += n;
       }
       if (!ended) problems.push_back(where + "its text has no end mark (FF) before the end of the file");
     }
     int64_t links = file.WalkRecords(record + 4, PAGE_PICTURE_RECORD_BYTES, [&](std::span<const uint8_t> r) {
+      const PagePictureRecord record = LoadPictureRecord(r);
       TdaPicture picture;
-      if (!ReadName(r.data(), NAME_FIELD, picture.name)) {
+      if (!ReadName(record.name, picture.name)) {
         problems.push_back(where + "a picture name has no terminating NUL");
       }
-      picture.x = LoadLe32(r.data() + 13);
-      picture.y = LoadLe32(r.data() + 17);
-      picture.transparency = LoadLe32(r.data() + 21);
+      picture.x = record.x;
+      picture.y = record.y;
+      picture.transparency = record.transparency;
       page.pictures.push_back(picture);
       return true;
     });
     if (links < 0) {
       problems.push_back(where + "the picture list runs past the end of the file");
     } else if (file.WalkRecords(links, PAGE_LINK_RECORD_BYTES, [&](std::span<const uint8_t> r) {
+                 const PageLinkRecord record = LoadLinkRecord(r);
                  TdaLink link;
-                 link.left = LoadLe32(r.data());
-                 link.top = LoadLe32(r.data() + 4);
-                 link.right = LoadLe32(r.data() + 8);
-                 link.bottom = LoadLe32(r.data() + 12);
-                 link.page = LoadLe32(r.data() + 16);
-                 if (!ReadName(r.data() + 20, NAME_FIELD, link.name)) {
+                 link.left = record.left;
+                 link.top = record.top;
+                 link.right = record.right;
+                 link.bottom = record.bottom;
+                 link.page = record.page;
+                 if (!ReadName(record.name, link.name)) {
                    problems.push_back(where + "a link name has no terminating NUL");
                  }
                  page.links.push_back(link);
@@ -120,13 +117,13 @@ std::vector<PlacedGlyph> PlaceText(std::span<const uint8_t> text, const CFontSet
   for (size_t i = 0; i < text.size(); ++i) {
     uint8_t b = text[i];
     switch (b) {
-      case 0x02: font = 1; break;
-      case 0x03: font = 2; break;
-      case 0x04: font = 3; break;
-      case 0x06: font = 4; break;
-      case 0x07: font = 5; break;
+      case TEXT_FONT_CODES[0]:
+      case TEXT_FONT_CODES[1]:
+      case TEXT_FONT_CODES[2]:
+      case TEXT_FONT_CODES[3]:
+      case TEXT_FONT_CODES[4]: font = TextFont(b); break;
       case TEXT_NOTHING: break;
-      case TEXT_SKIP: i += 4; break;
+      case TEXT_SKIP: i += TEXT_SKIP_BYTES; break;
       case TEXT_BREAK:
         x = PAGE_TEXT_LEFT;
         ++line;

@@ -9,20 +9,15 @@
 #include <vector>
 
 #include "author/fonts.h"
+#include "format/page_text.h"
 #include "lib/tda_writer.h"
 #include "page/page.h"
 
 // The page image on the screen, and the limits of what the page view shows.
-inline constexpr int PAGE_SCREEN_TOP = 75;  // the page image's top row on the screen
+inline constexpr int PAGE_SCREEN_TOP = READING_AREA_TOP;  // the page image's top row on the screen
 inline constexpr int MAX_LINES = 24;
 inline constexpr int MAX_PAGES = 999;
 inline constexpr int NAME_LENGTH = 12;  // resource names, 8.3
-
-// Text stream bytes (TEXT_END, the end mark, with the writer).
-inline constexpr uint8_t TEXT_FONT_CODES[FONT_COUNT] = {0x02, 0x03, 0x04, 0x06, 0x07};
-inline constexpr uint8_t TEXT_NOTHING = 0x05;
-inline constexpr uint8_t TEXT_SKIP = 0x09;
-inline constexpr uint8_t TEXT_BREAK = 0x0D;
 
 struct TdaFile {
   std::string title;  // encoded bytes

@@ -8,7 +8,7 @@
 
 #include "convert/convert_error.h"
 #include "convert/text_lines.h"
-#include "convert/utf8.h"
+#include "format/utf8.h"
 
 namespace {
 
@@ -85,7 +85,8 @@ FontShapes ParseGlyphSheet(std::string_view text, const std::string& name, CodeP
         ch = ParseNumber(std::string("0x") + std::string(w.substr(2)));
       } else {
         size_t at = 0;
-        ch = DecodeUtf8Strict(w, at);
+        const Utf8Char decoded = DecodeUtf8Char(w, at);
+        ch = decoded.valid ? long(decoded.code) : -1;
         if (at != w.size()) ch = -1;
       }
       if (ch < 0) throw SourceError(name, lineNumber, 0, "'" + std::string(w) + "' is not one character");

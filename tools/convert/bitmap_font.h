@@ -6,8 +6,8 @@
 #include <string>
 #include <string_view>
 
-#include "convert/code_page.h"
 #include "convert/font_cells.h"
+#include "format/code_page.h"
 
 // Parses a glyph sheet; `name` is used in messages. Codes the sheet does not
 // draw stay blank with advance 0. Throws CToolError naming the line.

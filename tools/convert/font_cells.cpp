@@ -1,6 +1,7 @@
 #include "convert/font_cells.h"
 
-#include "convert/code_page.h"
+#include "format/byte_writer.h"
+#include "format/code_page.h"
 
 std::array<uint16_t, GLYPH_WIDTH * GLYPH_HEIGHT> ColourGlyph(const GlyphShape& shape,
                                                             const FontColours& colours) {
@@ -33,18 +34,15 @@ FontFiles BuildFontFiles(const FontShapes& shapes, const FontColours& colours, i
   for (int index = 0; index < cells; ++index) {
     const GlyphShape& shape = shapes[GlyphCode(index)];
     const auto cell = ColourGlyph(shape, colours);
-    uint8_t* out = &files.glyphs[size_t(index) * GLYPH_BYTES];
-    for (size_t i = 0; i < cell.size(); ++i) {
-      out[2 * i] = uint8_t(cell[i]);
-      out[2 * i + 1] = uint8_t(cell[i] >> 8);
-    }
+    const size_t at = size_t(index) * GLYPH_BYTES;
+    for (size_t i = 0; i < cell.size(); ++i) StoreU16(files.glyphs, at + 2 * i, cell[i]);
     files.widths[size_t(index)] = uint8_t(shape.advance);
   }
   return files;
 }
 
 std::optional<uint16_t> CellPixel(const std::vector<uint8_t>& glyphs, int index, int x, int y) {
-  const size_t at = size_t(index) * GLYPH_BYTES + size_t(y) * GLYPH_WIDTH * 2 + size_t(x) * 2;
-  if (index < 0 || at + 1 >= glyphs.size()) return std::nullopt;
-  return uint16_t(glyphs[at] | (glyphs[at + 1] << 8));
+  uint16_t pixel = 0;
+  if (!LoadGlyphPixel(glyphs, index, x, y, pixel)) return std::nullopt;
+  return pixel;
 }

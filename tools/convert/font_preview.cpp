@@ -2,14 +2,16 @@
 
 #include <algorithm>
 
-#include "convert/utf8.h"
+#include "format/utf8.h"
+#include "page/page.h"
 
 namespace {
 
-constexpr int PREVIEW_WIDTH = 640;
-constexpr int PEN_COLUMN = 8;
-constexpr int PEN_ROW = 5;
-constexpr int LINE_ROWS = 13;
+// The page view's layout.
+constexpr int PREVIEW_WIDTH = PAGE_WIDTH;
+constexpr int PEN_COLUMN = PAGE_TEXT_LEFT;
+constexpr int PEN_ROW = PAGE_TEXT_TOP;
+constexpr int LINE_ROWS = PAGE_LINE_HEIGHT;
 constexpr int SHEET_COLUMNS = 16;
 constexpr int SLOT_WIDTH = GLYPH_WIDTH + 2;    // cell, grid line, advance row
 constexpr int SLOT_HEIGHT = GLYPH_HEIGHT + 3;
@@ -23,8 +25,8 @@ std::string EncodeSample(std::string_view text, CodePage page) {
   std::string out;
   size_t at = 0;
   while (at < text.size()) {
-    const long ch = DecodeUtf8Strict(text, at);
-    const int code = ch < 0 ? -1 : CodePageCode(page, char32_t(ch));
+    const Utf8Char ch = DecodeUtf8Char(text, at);
+    const int code = ch.valid ? CodePageCode(page, ch.code) : -1;
     out += code < 0 ? '?' : char(code);
   }
   return out;

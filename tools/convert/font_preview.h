@@ -8,10 +8,10 @@
 #include <string_view>
 #include <vector>
 
-#include "convert/code_page.h"
 #include "convert/colour.h"
 #include "convert/font_cells.h"
 #include "convert/png_file.h"
+#include "format/code_page.h"
 
 // Byte codes for UTF-8 `text` in the code page; characters it lacks become '?'.
 std::string EncodeSample(std::string_view text, CodePage page);

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "convert/code_page.h"
 #include "convert/font_cells.h"
+#include "format/code_page.h"
 
 // How outlines are fitted to the pixel grid: not at all; vertically only;
 // the font's own instructions; FreeType's auto-hinter on both axes (crisp

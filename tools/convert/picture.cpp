@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "convert/convert_error.h"
+#include "format/picture.h"
 #include "video/image16.h"
 
 namespace {
@@ -22,11 +23,9 @@ struct ErrorRow {
 
 std::vector<uint8_t> PictureToBtm(const RgbaImage& image, const PictureOptions& options) {
   const int width = image.width, height = image.height;
-  std::vector<uint8_t> out(4 + size_t(width) * height * 2);
-  out[0] = uint8_t(width);
-  out[1] = uint8_t(width >> 8);
-  out[2] = uint8_t(height);
-  out[3] = uint8_t(height >> 8);
+  std::vector<uint8_t> out;
+  AppendPictureHeader(out, uint16_t(width), uint16_t(height));
+  out.resize(PictureBytes(width, height));
 
   ErrorRow here(width), below(width);
   for (int y = 0; y < height; ++y) {
@@ -70,9 +69,7 @@ std::vector<uint8_t> PictureToBtm(const RgbaImage& image, const PictureOptions& 
           }
         }
       }
-      const size_t at = 4 + (size_t(y) * width + x) * 2;
-      out[at] = uint8_t(pixel);
-      out[at + 1] = uint8_t(pixel >> 8);
+      StoreU16(out, PICTURE_HEADER_BYTES + (size_t(y) * width + x) * 2, pixel);
     }
     std::swap(here, below);
     below.Clear();
@@ -81,10 +78,11 @@ std::vector<uint8_t> PictureToBtm(const RgbaImage& image, const PictureOptions& 
 }
 
 RgbaImage BtmToPicture(std::vector<uint8_t> bytes, bool keyTransparent, const std::string& name) {
-  if (bytes.size() < 4) throw FileError(name, "too short for a .btm picture");
-  const int width = bytes[0] | (bytes[1] << 8);
-  const int height = bytes[2] | (bytes[3] << 8);
-  const size_t expected = 4 + size_t(width) * height * 2;
+  PictureHeader header;
+  if (!LoadPictureHeader(bytes, header)) throw FileError(name, "too short for a .btm picture");
+  const int width = header.width;
+  const int height = header.height;
+  const size_t expected = PictureBytes(width, height);
   if (width == 0 || height == 0) throw FileError(name, "picture of no pixels");
   if (bytes.size() != expected) {
     throw FileError(name, std::to_string(bytes.size()) + " bytes, but a " +

@@ -8,8 +8,8 @@
 
 #include "convert/convert_error.h"
 #include "convert/text_lines.h"
-#include "convert/utf8.h"
-#include "machine/cp437.h"
+#include "format/code_page.h"
+#include "format/utf8.h"
 
 namespace {
 
@@ -120,7 +120,8 @@ TextScreen BuildScreenFromMarkup(std::string_view text, const std::string& name,
     };
     size_t at = 0;
     while (at < line.size()) {
-      const long ch = DecodeUtf8Strict(line, at);
+      const Utf8Char decoded = DecodeUtf8Char(line, at);
+      const long ch = decoded.valid ? long(decoded.code) : -1;
       ++sourceColumn;
       if (ch < 0) throw SourceError(name, lineNumber, sourceColumn, "not UTF-8 text");
       if (ch == '{') {

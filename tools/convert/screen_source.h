@@ -8,9 +8,11 @@
 #include <string>
 #include <string_view>
 
-inline constexpr int SCREEN_COLUMNS = 80;
-inline constexpr int SCREEN_ROWS = 25;
-inline constexpr int SCREEN_BYTES = SCREEN_COLUMNS * SCREEN_ROWS * 2;  // 4000
+#include "format/exit_screen.h"
+
+inline constexpr int SCREEN_COLUMNS = TEXT_SCREEN_COLUMNS;
+inline constexpr int SCREEN_ROWS = TEXT_SCREEN_ROWS;
+inline constexpr int SCREEN_BYTES = TEXT_SCREEN_BYTES;
 inline constexpr uint8_t SCREEN_DEFAULT_ATTRIBUTE = 0x07;  // light grey on black
 
 using TextScreen = std::array<uint8_t, SCREEN_BYTES>;

@@ -4,9 +4,9 @@
 
 #include <cstdio>
 
+#include "format/pack_format.h"
 #include "lib/file_bytes.h"
 #include "lib/tool_error.h"
-#include "resource/pack_format.h"
 
 namespace fs = std::filesystem;
 
@@ -43,7 +43,8 @@ CPackReader::CPackReader(const fs::path& file) : path(file) {
       !in.read(reinterpret_cast<char*>(countBytes), sizeof countBytes)) {
     Fail("too short for a pack (no entry count)");
   }
-  const int32_t count = pack::LoadLe32(countBytes);
+  int32_t count = 0;
+  pack::LoadCount(countBytes, count);
   if (count <= 0) Fail("not a pack: its entry count is " + std::to_string(count));
   const int64_t dataStart = pack::DataStart(count);
   if (dataStart > length) {
@@ -58,7 +59,8 @@ CPackReader::CPackReader(const fs::path& file) : path(file) {
   int64_t running = dataStart;
   entries.reserve(size_t(count));
   for (int32_t i = 0; i < count; ++i) {
-    const PackEntry e = pack::LoadEntry(directory.data() + size_t(i) * pack::ENTRY_BYTES);
+    PackEntry e{};
+    pack::LoadEntry(std::span(directory).subspan(size_t(i) * pack::ENTRY_BYTES), e);
     PackListing l{std::string(pack::EntryName(e)), pack::IsCompressed(e), e.size,
                   pack::StoredLength(e), running};
     const std::string which = "entry " + std::to_string(i + 1) + " " + QuotedName(l.name);

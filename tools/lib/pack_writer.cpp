@@ -5,9 +5,9 @@
 #include <algorithm>
 #include <climits>
 
+#include "format/pack_format.h"
 #include "lib/file_bytes.h"
 #include "lib/tool_error.h"
-#include "resource/pack_format.h"
 
 namespace {
 
@@ -25,21 +25,18 @@ bool SameName(std::string_view a, std::string_view b) { return !NameLess(a, b) &
 std::vector<uint8_t> EncodePack(std::span<const PackRecord> records) {
   size_t total = size_t(pack::DataStart(int64_t(records.size())));
   for (const PackRecord& r : records) total += r.block.size();
-  std::vector<uint8_t> out(total, 0);
-  pack::StoreLe32(out.data(), int32_t(records.size()));
-  uint8_t* directory = out.data() + pack::COUNT_BYTES;
-  size_t at = size_t(pack::DataStart(int64_t(records.size())));
-  for (size_t i = 0; i < records.size(); ++i) {
-    const PackRecord& r = records[i];
+  std::vector<uint8_t> out;
+  out.reserve(total);
+  AppendS32(out, int32_t(records.size()));
+  for (const PackRecord& r : records) {
     PackEntry entry{};
     std::memcpy(entry.name, r.name.data(), std::min(r.name.size(), size_t(RESOURCE_NAME_LENGTH)));
     entry.flags = r.flags;
     entry.size = r.size;
     entry.packedSize = r.packedSize;
-    pack::StoreEntry(entry, directory + i * pack::ENTRY_BYTES);
-    std::copy(r.block.begin(), r.block.end(), out.begin() + std::ptrdiff_t(at));
-    at += r.block.size();
+    pack::AppendEntry(out, entry);
   }
+  for (const PackRecord& r : records) out.insert(out.end(), r.block.begin(), r.block.end());
   return out;
 }
 

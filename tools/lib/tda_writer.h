@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-inline constexpr uint8_t TEXT_END = 0xFF;  // ends each page's text stream
+#include "format/page_text.h"
 
 struct TdaPicture {
   std::string name;

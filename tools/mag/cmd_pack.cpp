@@ -7,11 +7,11 @@
 #include <string>
 #include <vector>
 
+#include "format/pack_format.h"
 #include "lib/file_bytes.h"
 #include "lib/pack_writer.h"
 #include "lib/tool_error.h"
 #include "mag/commands.h"
-#include "resource/pack_format.h"
 
 namespace fs = std::filesystem;
 

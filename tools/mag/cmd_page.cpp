@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "author/page_compiler.h"
+#include "format/picture.h"
 #include "lib/file_bytes.h"
 #include "lib/tool_error.h"
 #include "mag/commands.h"
@@ -48,9 +49,10 @@ void RunPage(const PageCommand& command) {
       std::error_code ec;
       if (!fs::is_regular_file(dir / name, ec)) continue;
       std::vector<uint8_t> bytes = ReadFileBytes(dir / name);
-      if (bytes.size() < 4) return false;
-      w = bytes[0] | (bytes[1] << 8);
-      h = bytes[2] | (bytes[3] << 8);
+      PictureHeader size;
+      if (!LoadPictureHeader(bytes, size)) return false;
+      w = size.width;
+      h = size.height;
       return true;
     }
     return false;

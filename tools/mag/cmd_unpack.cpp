@@ -6,11 +6,11 @@
 #include <string>
 #include <vector>
 
+#include "format/pack_format.h"
 #include "lib/file_bytes.h"
 #include "lib/pack_reader.h"
 #include "lib/tool_error.h"
 #include "mag/commands.h"
-#include "resource/pack_format.h"
 
 namespace fs = std::filesystem;
 

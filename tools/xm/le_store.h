@@ -1,5 +1,6 @@
-// Little-endian stores onto the end of a byte vector, and into a place
-// already written (for sizes known only after their contents).
+// The XM writer's stores onto the end of a byte vector, and into a place
+// already written (for sizes known only after their contents): the shared
+// little-endian writer under the names the writer uses.
 #pragma once
 
 #include <cstddef>
@@ -7,29 +8,18 @@
 #include <string_view>
 #include <vector>
 
-inline void PutU8(std::vector<std::uint8_t>& out, unsigned value) {
-  out.push_back(static_cast<std::uint8_t>(value & 0xFFu));
-}
+#include "format/byte_writer.h"
 
-inline void PutU16(std::vector<std::uint8_t>& out, unsigned value) {
-  PutU8(out, value);
-  PutU8(out, value >> 8);
-}
-
-inline void PutU32(std::vector<std::uint8_t>& out, std::uint32_t value) {
-  PutU16(out, value & 0xFFFFu);
-  PutU16(out, value >> 16);
-}
+inline void PutU8(std::vector<std::uint8_t>& out, unsigned value) { AppendU8(out, value); }
+inline void PutU16(std::vector<std::uint8_t>& out, unsigned value) { AppendU16(out, value); }
+inline void PutU32(std::vector<std::uint8_t>& out, std::uint32_t value) { AppendU32(out, value); }
 
 inline void StoreU16At(std::vector<std::uint8_t>& out, std::size_t at, unsigned value) {
-  out[at] = static_cast<std::uint8_t>(value & 0xFFu);
-  out[at + 1] = static_cast<std::uint8_t>((value >> 8) & 0xFFu);
+  StoreU16(out, at, value);
 }
 
 // A text field of fixed width: the text's first `width` bytes, padded with
 // NULs.
 inline void PutText(std::vector<std::uint8_t>& out, std::string_view text, std::size_t width) {
-  for (std::size_t i = 0; i < width; ++i) {
-    out.push_back(i < text.size() ? static_cast<std::uint8_t>(text[i]) : 0);
-  }
+  AppendField(out, text, width);
 }

@@ -10,7 +10,12 @@
 
 #include <cstdint>
 #include <cstring>
+#include <span>
 #include <string_view>
+#include <vector>
+
+#include "format/byte_reader.h"
+#include "format/byte_writer.h"
 
 inline constexpr int32_t PACK_COMPRESSED = 1;
 inline constexpr int RESOURCE_NAME_LENGTH = 12;
@@ -32,34 +37,29 @@ inline constexpr int32_t ENTRY_BYTES = 24;
 // is damaged.
 inline constexpr int64_t MAX_EXPANSION = 255;
 
-inline int32_t LoadLe32(const uint8_t* p) {
-  return int32_t(uint32_t(p[0]) | (uint32_t(p[1]) << 8) | (uint32_t(p[2]) << 16) |
-                 (uint32_t(p[3]) << 24));
+// The entry count from the pack's first COUNT_BYTES bytes; false when
+// `bytes` is shorter.
+inline bool LoadCount(std::span<const uint8_t> bytes, int32_t& count) {
+  return CByteReader(bytes).ReadS32(0, count);
 }
 
-inline void StoreLe32(uint8_t* p, int32_t value) {
-  auto v = uint32_t(value);
-  p[0] = uint8_t(v);
-  p[1] = uint8_t(v >> 8);
-  p[2] = uint8_t(v >> 16);
-  p[3] = uint8_t(v >> 24);
+// An entry from its ENTRY_BYTES bytes; false when `bytes` is shorter.
+inline bool LoadEntry(std::span<const uint8_t> bytes, PackEntry& entry) {
+  CByteReader reader(bytes);
+  if (!reader.Holds(0, ENTRY_BYTES)) return false;
+  std::memcpy(entry.name, bytes.data(), RESOURCE_NAME_LENGTH);
+  entry.flags = reader.S32(12);
+  entry.size = reader.S32(16);
+  entry.packedSize = reader.S32(20);
+  return true;
 }
 
-// `bytes` holds ENTRY_BYTES bytes.
-inline PackEntry LoadEntry(const uint8_t* bytes) {
-  PackEntry entry;
-  std::memcpy(entry.name, bytes, RESOURCE_NAME_LENGTH);
-  entry.flags = LoadLe32(bytes + 12);
-  entry.size = LoadLe32(bytes + 16);
-  entry.packedSize = LoadLe32(bytes + 20);
-  return entry;
-}
-
-inline void StoreEntry(const PackEntry& entry, uint8_t* bytes) {
-  std::memcpy(bytes, entry.name, RESOURCE_NAME_LENGTH);
-  StoreLe32(bytes + 12, entry.flags);
-  StoreLe32(bytes + 16, entry.size);
-  StoreLe32(bytes + 20, entry.packedSize);
+// Appends the entry's ENTRY_BYTES bytes.
+inline void AppendEntry(std::vector<uint8_t>& out, const PackEntry& entry) {
+  out.insert(out.end(), entry.name, entry.name + RESOURCE_NAME_LENGTH);
+  AppendS32(out, entry.flags);
+  AppendS32(out, entry.size);
+  AppendS32(out, entry.packedSize);
 }
 
 // Only bit 0 of the flags' first byte counts.

@@ -1,4 +1,9 @@
-#include "machine/cp437.h"
+#include "format/code_page.h"
+
+#include <algorithm>
+#include <cctype>
+
+#include "format/utf8.h"
 
 namespace {
 
@@ -41,24 +46,6 @@ constexpr char32_t kTable[256] = {
 
 char32_t Cp437ToUnicode(uint8_t c) { return kTable[c]; }
 
-void AppendUtf8(std::string& out, char32_t cp) {
-  if (cp < 0x80) {
-    out += char(cp);
-  } else if (cp < 0x800) {
-    out += char(0xC0 | (cp >> 6));
-    out += char(0x80 | (cp & 0x3F));
-  } else if (cp < 0x10000) {
-    out += char(0xE0 | (cp >> 12));
-    out += char(0x80 | ((cp >> 6) & 0x3F));
-    out += char(0x80 | (cp & 0x3F));
-  } else {
-    out += char(0xF0 | (cp >> 18));
-    out += char(0x80 | ((cp >> 12) & 0x3F));
-    out += char(0x80 | ((cp >> 6) & 0x3F));
-    out += char(0x80 | (cp & 0x3F));
-  }
-}
-
 std::string Cp437ToUtf8(std::string_view text, bool keepControls) {
   std::string out;
   out.reserve(text.size());
@@ -83,4 +70,42 @@ int UnicodeToCp437(char32_t cp) {
     if (kTable[i] == cp) return i;
   }
   return -1;
+}
+
+std::optional<CodePage> ParseCodePage(std::string_view name) {
+  std::string lower(name);
+  std::transform(lower.begin(), lower.end(), lower.begin(),
+                 [](unsigned char c) { return char(std::tolower(c)); });
+  if (lower == "cp437" || lower == "437") return CodePage::CP437;
+  if (lower == "latin1" || lower == "latin-1" || lower == "iso-8859-1" || lower == "iso8859-1") {
+    return CodePage::LATIN1;
+  }
+  return std::nullopt;
+}
+
+std::string_view CodePageName(CodePage page) {
+  return page == CodePage::CP437 ? "cp437" : "latin1";
+}
+
+char32_t CodePageCharacter(CodePage page, uint8_t code) {
+  if (page == CodePage::LATIN1) {
+    if (code < 0x20 || (code >= 0x7F && code < 0xA0)) return 0;
+    return char32_t(code);
+  }
+  if (code == 0) return 0;
+  return Cp437ToUnicode(code);
+}
+
+int CodePageCode(CodePage page, char32_t ch) {
+  if (page == CodePage::LATIN1) {
+    if ((ch >= 0x20 && ch < 0x7F) || (ch >= 0xA0 && ch <= 0xFF)) return int(ch);
+    return -1;
+  }
+  if (ch < 0x20) return -1;
+  return UnicodeToCp437(ch);
+}
+
+int EncodeChar(CodePage page, char32_t cp) {
+  if (page == CodePage::LATIN1) return cp < 0x100 ? int(cp) : -1;
+  return UnicodeToCp437(cp);
 }
