@@ -37,7 +37,7 @@ void ShowCover(const char* name, uint32_t limitMs, CResource& resources, CVideo&
 void ShowIntroCover(CResource& resources, CVideo& video, CMouse& mouse) {
   uint32_t start = ClockMs();
   while (uint32_t(ClockMs() - start) < kIntroPauseMs) SleepMs(1);
-  SwitchMusic("music1.xm", resources);
+  SwitchMusic(MUSIC_FIRST_TUNE, resources);
   ShowCover("s_cover.btm", kIntroDisplayMs, resources, video, mouse);
 }
 

@@ -5,11 +5,10 @@
 #include "soundkit/binfile.h"
 #include "soundkit/xm.h"
 
-char currentMusic[MUSIC_NAME_SIZE] = "silence";
+char currentMusic[MUSIC_NAME_SIZE] = "silence";  // MUSIC_SILENCE
 
 namespace {
 
-constexpr char SILENCE[] = "silence";
 
 // The one module record, reused by every switch.
 XmModule module;
@@ -18,7 +17,7 @@ bool playerStarted = false;
 }  // namespace
 
 void SwitchMusic(const char* name, CResource& resources) {
-  if (std::strcmp(currentMusic, SILENCE) != 0) {
+  if (std::strcmp(currentMusic, MUSIC_SILENCE) != 0) {
     if (playerStarted) XmStop();
     playerStarted = false;
     XmFreeModule(module);
@@ -26,7 +25,7 @@ void SwitchMusic(const char* name, CResource& resources) {
   size_t length = strnlen(name, MUSIC_NAME_SIZE - 1);
   std::memcpy(currentMusic, name, length);
   currentMusic[length] = '\0';
-  if (std::strcmp(name, SILENCE) == 0) return;
+  if (std::strcmp(name, MUSIC_SILENCE) == 0) return;
 
   uint8_t* bytes = resources.Get(name);
   int loaded;

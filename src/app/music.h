@@ -6,6 +6,12 @@
 
 inline constexpr int MUSIC_NAME_SIZE = 16;
 
+// The reserved name of no music.
+inline constexpr char MUSIC_SILENCE[] = "silence";
+// The magazine's four tunes, on F1 to F4; the first one starts the run.
+inline constexpr const char* MUSIC_TUNES[4] = {"music1.xm", "music2.xm", "music3.xm", "music4.xm"};
+inline constexpr const char* MUSIC_FIRST_TUNE = MUSIC_TUNES[0];
+
 // The name last asked for ("silence" at start, at most 15 characters).
 extern char currentMusic[MUSIC_NAME_SIZE];
 

@@ -159,21 +159,16 @@ void CPanel::LeftClick(int hit) {
 void CPanel::Key() {
   int key = ReadKey();
   if (key == 0) {
-    switch (ReadKey()) {
+    const int scan = ReadKey();
+    switch (scan) {
       case 59:  // F1 to F4: the four tunes; F5: silence
-        SwitchMusic("music1.xm", resources);
-        break;
       case 60:
-        SwitchMusic("music2.xm", resources);
-        break;
       case 61:
-        SwitchMusic("music3.xm", resources);
-        break;
       case 62:
-        SwitchMusic("music4.xm", resources);
+        SwitchMusic(MUSIC_TUNES[scan - 59], resources);
         break;
       case 63:
-        SwitchMusic("silence", resources);
+        SwitchMusic(MUSIC_SILENCE, resources);
         break;
       case 72:  // Up, Left
       case 75:

@@ -9,7 +9,6 @@
 namespace {
 
 constexpr char PACK_NAME[] = "vetra2.dat";
-constexpr char FIRST_TUNE[] = "music1.xm";
 constexpr int STATUS_NO_DISPLAY = 1;
 
 }  // namespace
@@ -25,7 +24,7 @@ CReader::~CReader() {
 
 void CReader::CloseSoundKit() {
   if (!soundKitStarted) return;
-  SwitchMusic("silence", resources);
+  SwitchMusic(MUSIC_SILENCE, resources);
   ImsClose();
   soundKitStarted = false;
 }
@@ -84,7 +83,7 @@ int CReader::Run(bool introEnabled) {
   if (introEnabled) {
     ShowIntroCover(resources, video, mouse);
   } else {
-    SwitchMusic(FIRST_TUNE, resources);
+    SwitchMusic(MUSIC_FIRST_TUNE, resources);
   }
   DiscardKeys();
 
