@@ -6,6 +6,7 @@
 #include "author/resource_reader.h"
 #include "author/tda.h"
 #include "convert/png_file.h"
+#include "lib/file_name.h"
 #include "page/page.h"
 #include "resource/resource.h"
 
@@ -117,8 +118,12 @@ bool PreviewMagazine(const fs::path& path, const fs::path& out, int& written, st
       Put(screen, *view.pageImage, 0, PAGE_SCREEN_TOP, true);
       Put(screen, *view.titleImage, 40, 44, true);
       Put(screen, *view.numberImage, 590, 44, true);
-      fs::path stem = fs::path(name).stem();
-      WriteScreen(screen, out / (stem.string() + "-" + std::to_string(n) + ".png"));
+      const std::string picture = fs::path(name).stem().string() + "-" + std::to_string(n) + ".png";
+      if (std::string problem = PlainNameProblem(picture); !problem.empty()) {
+        err << name << ": page " << n << ": not drawn: " << problem << '\n';
+        continue;
+      }
+      WriteScreen(screen, out / picture);
       ++written;
     }
   }
