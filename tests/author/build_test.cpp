@@ -10,6 +10,7 @@
 
 #include "author/build.h"
 #include "lib/file_bytes.h"
+#include "lib/safe_write.h"
 #include "lib/pack_writer.h"
 #include "support/headless.h"
 #include "support/page_writer.h"
