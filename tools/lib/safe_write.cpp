@@ -126,10 +126,10 @@ void IgnoreFileSizeSignal() {
   (void)ignored;
 }
 
-// One attempt at the whole write. False (nothing done) when the file system
-// cannot give an unnamed temporary file and `temporary` asks for one first.
-bool WriteThrough(const fs::path& file, const Target& target, std::span<const uint8_t> bytes,
-                  WriteTemporary temporary, bool unnamed) {
+// One attempt at the whole write, with an unnamed temporary file or a named
+// one. False (the target untouched, nothing left behind) when the file
+// system cannot give or name an unnamed one.
+bool WriteThrough(const fs::path& file, const Target& target, std::span<const uint8_t> bytes, bool unnamed) {
   CDescriptor folder(::open(target.folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
   if (folder.Get() < 0) Fail(file, "its folder " + Shown(target.folder) + ": ", errno);
 
@@ -168,9 +168,9 @@ bool WriteThrough(const fs::path& file, const Target& target, std::span<const ui
   if (int error = WriteAll(out.Get(), bytes)) Fail(file, "", error);
   if (target.exists) {
     if (::fchmod(out.Get(), target.st.st_mode & 07777) != 0) Fail(file, "", errno);
-    // The owner too, where this user may give it (root, or a group of its own).
-    if (::fchown(out.Get(), target.st.st_uid, target.st.st_gid) != 0) {
-    }
+    // The owner too, where this user may give it (root, or a group of its own);
+    // where it may not, the file is this user's, as any file it makes.
+    [[maybe_unused]] const int owned = ::fchown(out.Get(), target.st.st_uid, target.st.st_gid);
   }
   if (::fsync(out.Get()) != 0) Fail(file, "", errno);
 
@@ -185,9 +185,7 @@ bool WriteThrough(const fs::path& file, const Target& target, std::span<const ui
           ::linkat(AT_FDCWD, proc, folder.Get(), name.c_str(), AT_SYMLINK_FOLLOW) == 0) {
         named = true;
       } else if (errno != EEXIST) {
-        // Neither way works here: the next attempt takes a named file.
-        if (temporary == WriteTemporary::UNNAMED_FIRST) return false;
-        Fail(file, "", errno);
+        return false;  // neither way works here: the next attempt takes a named file
       }
     }
     if (!named) Fail(file, "no free temporary name: ", EEXIST);
@@ -205,8 +203,8 @@ bool WriteThrough(const fs::path& file, const Target& target, std::span<const ui
 void WriteFileBytes(const fs::path& file, std::span<const uint8_t> bytes, WriteTemporary temporary) {
   IgnoreFileSizeSignal();
   const Target target = Resolve(file);
-  if (temporary == WriteTemporary::UNNAMED_FIRST && WriteThrough(file, target, bytes, temporary, true)) return;
-  WriteThrough(file, target, bytes, temporary, false);
+  if (temporary == WriteTemporary::UNNAMED_FIRST && WriteThrough(file, target, bytes, true)) return;
+  WriteThrough(file, target, bytes, false);
 }
 
 void WriteFileText(const fs::path& file, std::string_view text) {
