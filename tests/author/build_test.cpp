@@ -10,9 +10,11 @@
 
 #include "author/build.h"
 #include "lib/file_bytes.h"
+#include "lib/safe_write.h"
 #include "lib/pack_writer.h"
 #include "support/headless.h"
 #include "support/page_writer.h"
+#include "support/run_command.h"
 
 namespace fs = std::filesystem;
 
@@ -96,12 +98,13 @@ class Build : public ::testing::Test {
     };
   }
 
-  int Run(std::string* errors = nullptr) {
+  int Run(std::string* errors = nullptr, const fs::path& out = "out", bool force = false) {
     calls.clear();
     std::ostringstream log, err;
     BuildOptions options;
     options.magazine = dir.Path();
-    options.out = dir.Path() / "out";
+    options.out = dir.Path() / out;
+    options.force = force;
     int status = BuildMagazine(options, tools, log, err);
     if (errors) *errors = err.str();
     else EXPECT_EQ(err.str(), "");
@@ -179,6 +182,65 @@ TEST_F(Build, ReportsWhatTheCheckFinds) {
   EXPECT_EQ(Run(&errors), 1);
   EXPECT_NE(errors.find("check: quorlin.tda: page 1: a link leads to lost.tda, which is missing"), std::string::npos)
       << errors;
+}
+
+// Whatever happened to a step or its output in between, the next plain build
+// makes the pack that a clean build makes.
+TEST_F(Build, AFailedOrSpoiledStepIsMadeAgain) {
+  ASSERT_EQ(Run(nullptr, "clean", true), 0);
+  const std::vector<uint8_t> clean = Read(dir.Path() / "clean/vetra2.dat");
+  const fs::path made = dir.Path() / "out/.build";
+  struct Case {
+    const char* name;
+    std::function<void()> spoil;
+  } cases[] = {
+      {"an output emptied", [&] { fs::resize_file(made / "music1.xm", 0); }},
+      {"an output cut short", [&] { fs::resize_file(made / "music2.xm", 40); }},
+      {"an output changed, same size", [&] { dir.Write("out/.build/end_txt.ans", std::string(4000, 'B')); }},
+      {"the pack cut short", [&] { fs::resize_file(dir.Path() / "out/vetra2.dat", 100); }},
+      {"a step that failed after writing its output",
+       [&] {
+         const std::vector<uint8_t> source = Read(dir.Path() / "music/t3.tune");
+         std::vector<uint8_t> changed = source;
+         changed.push_back(0x55);
+         dir.Write("music/t3.tune", changed);
+         BuildTools saved = tools;
+         tools.tune = [](const ManifestEntry&, const fs::path& from, const fs::path& out) {
+           WriteFileBytes(out, Read(from));
+           throw std::runtime_error("ended before the build went on");
+         };
+         std::string errors;
+         EXPECT_EQ(Run(&errors), 1);
+         tools = saved;
+         dir.Write("music/t3.tune", source);
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::remove_all(dir.Path() / "out");
+    ASSERT_EQ(Run(), 0);
+    c.spoil();
+    ASSERT_EQ(Run(), 0);
+    EXPECT_EQ(Read(dir.Path() / "out/vetra2.dat"), clean);
+    ASSERT_EQ(Run(), 0);
+    EXPECT_TRUE(calls.empty()) << "made again: " << calls.begin()->first;
+  }
+}
+
+// The pack's name is a file name in the output folder, nothing else.
+TEST_F(Build, ThePacksNameStaysInTheOutputFolder) {
+  const std::string manifest = Slurp(dir.Path() / "manifest.txt");
+  const std::string names[] = {"../outside.dat", (dir.Path() / "outside.dat").string(), "sub/inside.dat",
+                               "bell\a.dat", ".."};
+  for (const std::string& name : names) {
+    SCOPED_TRACE(name);
+    dir.Write("manifest.txt", "pack " + name + "\n" + manifest);
+    std::string errors;
+    EXPECT_EQ(Run(&errors), 1);
+    EXPECT_NE(errors.find("manifest.txt:1: the pack's name"), std::string::npos) << errors;
+    EXPECT_FALSE(fs::exists(dir.Path() / "outside.dat"));
+    EXPECT_FALSE(fs::exists(dir.Path() / "out"));
+  }
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 // listings, unpacking, tunes and the sample's pictures, and one-line errors
 // with status 1. And the writer library's own refusals.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <sstream>
 #include <string>
@@ -116,6 +117,8 @@ TEST(Mag, ErrorsAreOneLineNamingTheFile) {
   dir.Write("two/SAME.TXT", "y");
   dir.Write("empty.txt", "");
   dir.Write("short.dat", std::vector<uint8_t>{3, 0, 0, 0, 1, 2});
+  // A FIFO is refused at once, as input or output: it is never opened to wait for a writer.
+  ASSERT_EQ(::mkfifo((dir.Path() / "fifo").c_str(), 0644), 0);
   struct Case {
     std::vector<std::string> args;
     const char* naming;
@@ -128,6 +131,9 @@ TEST(Mag, ErrorsAreOneLineNamingTheFile) {
       {{"ls", "missing.dat"}, "missing.dat"},
       {{"ls", "short.dat"}, "short.dat"},
       {{"unpack", "short.dat", "-o", "out"}, "short.dat"},
+      {{"ls", "fifo"}, "fifo: is a FIFO"},
+      {{"pack", "-o", "p.dat", "fifo"}, "fifo: is a FIFO"},
+      {{"pack", "-o", "fifo", "one"}, "fifo: is a FIFO"},
       {{"pack", "one"}, "--output"},
       {{"frob"}, "frob"},
   };
@@ -170,7 +176,7 @@ TEST(Mag, TuneAndArtMakeWhatTheirLibrariesMake) {
 }
 
 TEST(Mag, UnpackRefusesNamesThatLeaveTheFolder) {
-  const char* hostile[] = {"../evil", "a/b", "a\\b", "c:evil", "/evil", "", "..", "."};
+  const char* hostile[] = {"../evil", "a/b", "a\\b", "c:evil", "/evil", "", "..", ".", "bell\a", "tab\tname"};
   for (const char* name : hostile) {
     SCOPED_TRACE(name);
     TempDir dir;
@@ -185,6 +191,28 @@ TEST(Mag, UnpackRefusesNamesThatLeaveTheFolder) {
     EXPECT_FALSE(fs::exists(dir.Path() / "out")) << "nothing is written";
     EXPECT_FALSE(fs::exists(dir.Path() / "evil"));
     EXPECT_FALSE(fs::exists("/evil"));
+  }
+}
+
+// Each entry is written through a temporary file of its own: an entry named
+// like another's temporary file (or like the tools' own) is one more file.
+TEST(Mag, UnpackWritesEveryEntryWhateverItsNameLooksLike) {
+  TempDir dir;
+  const char* names[] = {"a", "a.part", "a.tmp", ".vetra-mag-1", "a~"};
+  std::vector<PackRecord> records;
+  for (const char* name : names) records.push_back({name, 0, 4, 0, {'d', 'a', 't', uint8_t(name[1])}});
+  dir.Write("names.dat", EncodePack(records));
+  Result r = RunMag(dir.Path(), {"unpack", "names.dat", "-o", "out"});
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_NE(r.out.find("5 files written"), std::string::npos) << r.out;
+  size_t files = 0;
+  for (const auto& entry : fs::directory_iterator(dir.Path() / "out")) {
+    (void)entry;
+    ++files;
+  }
+  EXPECT_EQ(files, 5u);
+  for (const PackRecord& record : records) {
+    EXPECT_EQ(FileBytes(dir.Path() / "out" / record.name), record.block) << record.name;
   }
 }
 

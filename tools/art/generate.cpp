@@ -4,10 +4,9 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <span>
 
 #include "art/palette.h"
-#include "lib/file_bytes.h"
+#include "lib/safe_write.h"
 #include "lib/tool_error.h"
 
 namespace {
@@ -42,8 +41,7 @@ bool GenerateAll(const GenerateOptions& options, std::vector<std::string>* writt
     if (Wanted(options, "articles")) save(ArticlePictures(type));
     if (!options.paletteFile.empty()) {
       const std::string text = PaletteText();
-      WriteFileBytes(options.paletteFile,
-                     std::span(reinterpret_cast<const uint8_t*>(text.data()), text.size()));
+      WriteFileText(options.paletteFile, text);
     }
   } catch (const CToolError& x) {
     if (error) *error = x.what();

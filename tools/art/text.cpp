@@ -4,9 +4,11 @@
 #include FT_FREETYPE_H
 
 #include <cmath>
+#include <exception>
 #include <vector>
 
 #include "format/utf8.h"
+#include "lib/file_bytes.h"
 
 namespace {
 
@@ -50,14 +52,26 @@ struct CTypesetter::Impl {
   std::string dir;
   FT_Library lib = nullptr;
   std::map<Face, FT_Face> faces;
+  std::map<Face, std::vector<uint8_t>> fileBytes;  // what each face is read from, as long as it lives
+  std::map<Face, std::string> faceErrors;          // why a face could not be opened
   std::string error;
 
+  // FreeType reads the face from memory, read through the tools' one door
+  // for files, so that a file that cannot be read says why.
   FT_Face Get(Face f) {
     auto it = faces.find(f);
     if (it != faces.end()) return it->second;
     FT_Face face = nullptr;
     const std::string path = dir + "/" + FileOf(f);
-    if (!lib || FT_New_Face(lib, path.c_str(), 0, &face) != 0) face = nullptr;
+    try {
+      std::vector<uint8_t>& bytes = fileBytes[f] = ReadFileBytes(path);
+      if (!lib || FT_New_Memory_Face(lib, bytes.data(), FT_Long(bytes.size()), 0, &face) != 0) {
+        face = nullptr;
+        faceErrors[f] = "cannot open " + path + ": not a font that FreeType can read";
+      }
+    } catch (const std::exception& x) {
+      faceErrors[f] = x.what();
+    }
     faces[f] = face;
     return face;
   }
@@ -117,7 +131,7 @@ bool CTypesetter::Ready(std::string* message) const {
   }
   for (Face f : ALL_FACES)
     if (!impl->Get(f)) {
-      if (message) *message = "cannot open " + impl->dir + "/" + FileOf(f);
+      if (message) *message = impl->faceErrors[f];
       return false;
     }
   return true;

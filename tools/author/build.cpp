@@ -3,7 +3,6 @@
 #include <strings.h>
 
 #include <cstdlib>
-#include <fstream>
 #include <map>
 #include <sstream>
 #include <stdexcept>
@@ -11,6 +10,7 @@
 #include "author/check.h"
 #include "format/picture.h"
 #include "lib/file_bytes.h"
+#include "lib/safe_write.h"
 #include "author/page_compiler.h"
 
 namespace fs = std::filesystem;
@@ -94,6 +94,10 @@ class CBuild {
   // Makes `outputs` with `make` unless the record says `key` made them.
   void Step(const ManifestEntry& e, const std::string& key, const std::vector<fs::path>& outputs,
             const std::function<void()>& make);
+  // Whether the record says `key` made `outputs` as they are now.
+  bool UpToDate(const std::string& id, const std::string& key, const std::vector<fs::path>& outputs) const;
+  // Forgets `id`, on the disk too, before its outputs are made again.
+  void Forget(const std::string& id);
   fs::path Source(const ManifestEntry& e) const;
   void LoadRecord();
   void SaveRecord() const;
@@ -109,22 +113,73 @@ class CBuild {
   Manifest manifest;
   fs::path manifestFile;
   fs::path work;  // the build folder
-  std::map<std::string, std::string> record;
+  // Per resource (its first output's name): the key it was made from, and
+  // each output's stamp as it was made.
+  struct Made {
+    std::string key;
+    std::vector<std::string> stamps;
+  };
+  std::map<std::string, Made> record;
   int made = 0;
   int upToDate = 0;
 };
 
+// An output as it was made: "size:hash", or empty when it is no regular file
+// or cannot be read. An output cut short or changed by hand no longer matches.
+std::string Stamp(const fs::path& file) {
+  std::error_code ec;
+  if (!fs::is_regular_file(file, ec)) return {};
+  try {
+    const std::vector<uint8_t> bytes = ReadFileBytes(file);
+    return std::to_string(bytes.size()) + ":" + CHash().Add(bytes).Hex();
+  } catch (const std::exception&) {
+    return {};
+  }
+}
+
+// One line a resource: "name key stamp...".
 void CBuild::LoadRecord() {
-  std::ifstream in(work / RECORD_FILE);
-  std::string name, key;
-  while (in >> name >> key) record[name] = key;
+  const fs::path file = work / RECORD_FILE;
+  std::error_code ec;
+  if (!fs::exists(fs::symlink_status(file, ec))) return;
+  const std::vector<uint8_t> bytes = ReadFileBytes(file);
+  std::istringstream in(std::string(bytes.begin(), bytes.end()));
+  std::string line;
+  while (std::getline(in, line)) {
+    std::istringstream words(line);
+    std::string name;
+    Made made;
+    if (!(words >> name >> made.key)) continue;
+    for (std::string stamp; words >> stamp;) made.stamps.push_back(stamp);
+    record[name] = std::move(made);
+  }
 }
 
 void CBuild::SaveRecord() const {
   std::ostringstream out;
-  for (const auto& [name, key] : record) out << name << ' ' << key << '\n';
-  std::string text = out.str();
-  WriteFileBytes(work / RECORD_FILE, std::span(reinterpret_cast<const uint8_t*>(text.data()), text.size()));
+  for (const auto& [name, made] : record) {
+    out << name << ' ' << made.key;
+    for (const std::string& stamp : made.stamps) out << ' ' << stamp;
+    out << '\n';
+  }
+  WriteFileText(work / RECORD_FILE, out.str());
+}
+
+bool CBuild::UpToDate(const std::string& id, const std::string& key, const std::vector<fs::path>& outputs) const {
+  auto it = record.find(id);
+  if (options.force || it == record.end() || it->second.key != key || it->second.stamps.size() != outputs.size()) {
+    return false;
+  }
+  for (size_t i = 0; i < outputs.size(); ++i) {
+    if (it->second.stamps[i].empty() || Stamp(outputs[i]) != it->second.stamps[i]) return false;
+  }
+  return true;
+}
+
+void CBuild::Forget(const std::string& id) {
+  // The record on the disk must not vouch for an output while it is being
+  // replaced: a step that fails or is killed then leaves it to be made again.
+  if (record.erase(id) != 0) SaveRecord();
 }
 
 fs::path CBuild::Source(const ManifestEntry& e) const {
@@ -138,27 +193,27 @@ fs::path CBuild::Source(const ManifestEntry& e) const {
 
 void CBuild::Step(const ManifestEntry& e, const std::string& key, const std::vector<fs::path>& outputs,
                   const std::function<void()>& make) {
-  std::error_code ec;
-  bool present = true;
-  for (const fs::path& p : outputs) present = present && fs::is_regular_file(p, ec);
-  std::string id = outputs.front().filename().string();
-  if (!options.force && present && record.count(id) && record[id] == key) {
+  const std::string id = outputs.front().filename().string();
+  if (UpToDate(id, key, outputs)) {
     ++upToDate;
     return;
   }
-  record.erase(id);
+  Forget(id);
   try {
     make();
   } catch (const std::exception& x) {
     std::string message = x.what();
     throw std::runtime_error(Where(e) + ": " + std::string(KindName(e.kind)) + " " + e.name + ": " + message);
   }
+  // Recorded only now that every output is complete.
+  Made done{key, {}};
   for (const fs::path& p : outputs) {
-    if (!fs::is_regular_file(p, ec)) {
+    done.stamps.push_back(Stamp(p));
+    if (done.stamps.back().empty()) {
       throw std::runtime_error(Where(e) + ": making " + p.filename().string() + " left no file");
     }
   }
-  record[id] = key;
+  record[id] = std::move(done);
   SaveRecord();
   ++made;
   std::string shown;
@@ -254,7 +309,12 @@ bool CBuild::Prepare() {
     err << work.string() << ": cannot be made: " << ec.message() << '\n';
     return false;
   }
-  LoadRecord();
+  try {
+    LoadRecord();
+  } catch (const std::exception& x) {
+    err << x.what() << '\n';
+    return false;
+  }
   log << "building " << manifestFile.string() << " into " << (options.out / manifest.pack).string() << '\n';
   return true;
 }
@@ -334,16 +394,16 @@ void CBuild::MakePack(const std::vector<std::pair<std::string, fs::path>>& entri
   CHash key;
   key.Add(ToolHash());
   for (const auto& [name, file] : entries) key.Add(name).AddFile(file);
-  std::string id = manifest.pack;
-  std::error_code ec;
-  if (options.force || !fs::is_regular_file(pack, ec) || record[id] != key.Hex()) {
-    if (!tools.pack) throw std::runtime_error("this vetra-mag has no pack writer");
-    record.erase(id);
-    tools.pack(entries, pack);
-    record[id] = key.Hex();
-    SaveRecord();
-    log << "  made  " << manifest.pack << "  (" << entries.size() << " resources)\n";
-  }
+  const std::string& id = manifest.pack;
+  if (UpToDate(id, key.Hex(), {pack})) return;
+  if (!tools.pack) throw std::runtime_error("this vetra-mag has no pack writer");
+  Forget(id);
+  tools.pack(entries, pack);
+  const std::string stamp = Stamp(pack);
+  if (stamp.empty()) throw std::runtime_error("making the pack left no file");
+  record[id] = Made{key.Hex(), {stamp}};
+  SaveRecord();
+  log << "  made  " << manifest.pack << "  (" << entries.size() << " resources)\n";
 }
 
 bool CBuild::CheckPack(const fs::path& pack) {

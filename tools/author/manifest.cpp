@@ -1,11 +1,12 @@
 #include "author/manifest.h"
 
 #include <algorithm>
-#include <fstream>
 #include <set>
 #include <sstream>
 
 #include "author/tda.h"
+#include "lib/file_bytes.h"
+#include "lib/file_name.h"
 
 namespace {
 
@@ -45,12 +46,11 @@ std::vector<std::string> Split(std::string_view line) {
   return out;
 }
 
+// A resource name is also a file name: in the build folder, in data/ and on
+// unpacking.
 std::string NameProblem(const std::string& name) {
-  if (name.empty()) return "an empty name";
+  if (std::string problem = PlainNameProblem(name); !problem.empty()) return problem;
   if (name.size() > size_t(NAME_LENGTH)) return "'" + name + "' is longer than 12 characters";
-  if (name.find_first_of("/\\:") != std::string::npos || name.find("..") != std::string::npos) {
-    return "'" + name + "' is not a plain file name";
-  }
   return {};
 }
 
@@ -91,8 +91,14 @@ void ParseManifest(std::string_view text, Manifest& out, std::vector<Diagnostic>
       continue;
     }
     if (word == "pack") {
-      if (words.size() != 2) errors.push_back({line, "pack takes the pack's file name"});
-      else out.pack = words[1];
+      if (words.size() != 2) {
+        errors.push_back({line, "pack takes the pack's file name"});
+      } else if (std::string problem = PlainNameProblem(words[1]); !problem.empty()) {
+        // The pack goes into the output folder and nowhere else.
+        errors.push_back({line, "the pack's name: " + problem + "; it is a file name in the output folder"});
+      } else {
+        out.pack = words[1];
+      }
       continue;
     }
     auto kind = std::find_if(Kinds().begin(), Kinds().end(), [&](const KindInfo& k) { return k.word == word; });
@@ -129,7 +135,7 @@ void ParseManifest(std::string_view text, Manifest& out, std::vector<Diagnostic>
       entry.name = words[1];
       entry.source = words[2];
       std::string problem = NameProblem(entry.name);
-      if (!problem.empty()) errors.push_back({line, "the resource name " + problem});
+      if (!problem.empty()) errors.push_back({line, "the resource name: " + problem});
       claim(entry.name, line);
       next = 3;
     }
@@ -157,15 +163,19 @@ bool ReadManifest(const std::filesystem::path& path, Manifest& out, std::vector<
                   std::filesystem::path& file) {
   std::error_code ec;
   file = std::filesystem::is_directory(path, ec) ? path / MANIFEST_NAME : path;
-  std::ifstream in(file, std::ios::binary);
-  if (!in) {
-    errors.push_back({0, "cannot read the manifest"});
+  std::vector<uint8_t> bytes;
+  try {
+    bytes = ReadFileBytes(file);
+  } catch (const std::exception& x) {
+    // The message names the file, as the diagnostic will: keep its cause.
+    std::string why = x.what();
+    const std::string prefix = Shown(file) + ": ";
+    if (why.starts_with(prefix)) why.erase(0, prefix.size());
+    errors.push_back({0, "cannot read the manifest: " + why});
     return false;
   }
-  std::stringstream text;
-  text << in.rdbuf();
   out = Manifest{};
   out.folder = file.parent_path().empty() ? std::filesystem::path(".") : file.parent_path();
-  ParseManifest(text.str(), out, errors);
+  ParseManifest(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()), out, errors);
   return errors.empty();
 }

@@ -7,6 +7,7 @@
 #include "author/tda.h"
 #include "convert/png_file.h"
 #include "format/panel_layout.h"
+#include "lib/file_name.h"
 #include "page/page.h"
 #include "resource/resource.h"
 
@@ -118,8 +119,12 @@ bool PreviewMagazine(const fs::path& path, const fs::path& out, int& written, st
       Put(screen, *view.pageImage, READING_AREA_AT.x, READING_AREA_AT.y, true);
       Put(screen, *view.titleImage, TITLE_STRIP_AT.x, TITLE_STRIP_AT.y, true);
       Put(screen, *view.numberImage, NUMBER_STRIP_AT.x, NUMBER_STRIP_AT.y, true);
-      fs::path stem = fs::path(name).stem();
-      WriteScreen(screen, out / (stem.string() + "-" + std::to_string(n) + ".png"));
+      const std::string picture = fs::path(name).stem().string() + "-" + std::to_string(n) + ".png";
+      if (std::string problem = PlainNameProblem(picture); !problem.empty()) {
+        err << name << ": page " << n << ": not drawn: " << problem << '\n';
+        continue;
+      }
+      WriteScreen(screen, out / picture);
       ++written;
     }
   }

@@ -9,6 +9,7 @@
 #include "convert/colour.h"
 #include "convert/convert_error.h"
 #include "lib/file_bytes.h"
+#include "lib/safe_write.h"
 #include "convert/font_preview.h"
 #include "convert/freetype_font.h"
 #include "convert/picture.h"

@@ -6,6 +6,7 @@
 
 #include "convert/convert_error.h"
 #include "lib/file_bytes.h"
+#include "lib/safe_write.h"
 
 namespace {
 

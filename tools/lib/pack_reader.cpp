@@ -26,23 +26,13 @@ std::string PrintableName(std::string_view name) {
 
 std::string QuotedName(std::string_view name) { return "\"" + PrintableName(name) + "\""; }
 
-void CPackReader::Fail(const std::string& why) const { throw CToolError(Shown(path) + ": " + why); }
+void CPackReader::Fail(const std::string& why) const { throw CToolError(Shown(file.Path()) + ": " + why); }
 
-CPackReader::CPackReader(const fs::path& file) : path(file) {
-  std::error_code ec;
-  if (fs::is_directory(file, ec)) Fail("is a folder, not a pack");
-  in.open(file, std::ios::binary);
-  if (!in) Fail("cannot open");
-  in.seekg(0, std::ios::end);
-  const int64_t length = int64_t(in.tellg());
-  in.seekg(0, std::ios::beg);
-  if (length < 0) Fail("cannot read");
-
+CPackReader::CPackReader(const fs::path& path) : file(path) {
+  const int64_t length = file.Size();
   uint8_t countBytes[pack::COUNT_BYTES];
-  if (length < pack::COUNT_BYTES ||
-      !in.read(reinterpret_cast<char*>(countBytes), sizeof countBytes)) {
-    Fail("too short for a pack (no entry count)");
-  }
+  if (length < pack::COUNT_BYTES) Fail("too short for a pack (no entry count)");
+  file.ReadAt(0, countBytes);
   int32_t count = 0;
   pack::LoadCount(countBytes, count);
   if (count <= 0) Fail("not a pack: its entry count is " + std::to_string(count));
@@ -52,9 +42,7 @@ CPackReader::CPackReader(const fs::path& file) : path(file) {
          std::to_string(length) + " bytes");
   }
   std::vector<uint8_t> directory(size_t(count) * pack::ENTRY_BYTES);
-  if (!in.read(reinterpret_cast<char*>(directory.data()), std::streamsize(directory.size()))) {
-    Fail("cannot read its directory");
-  }
+  file.ReadAt(pack::COUNT_BYTES, directory);
 
   int64_t running = dataStart;
   entries.reserve(size_t(count));
@@ -75,11 +63,7 @@ std::vector<uint8_t> CPackReader::Read(size_t index) {
   const PackListing& l = entries.at(index);
   const std::string which = "entry " + std::to_string(index + 1) + " " + QuotedName(l.name);
   std::vector<uint8_t> stored(size_t(l.storedSize));
-  in.clear();
-  in.seekg(l.offset, std::ios::beg);
-  if (!in.read(reinterpret_cast<char*>(stored.data()), std::streamsize(stored.size()))) {
-    Fail("cannot read " + which);
-  }
+  file.ReadAt(l.offset, stored);
   if (!l.compressed) return stored;
 
   if (lzo_init() != LZO_E_OK) Fail("the LZO library failed its start-up check");

@@ -5,11 +5,12 @@
 
 #include <cstdint>
 #include <filesystem>
-#include <fstream>
 #include <span>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "lib/file_bytes.h"
 
 struct PackListing {
   std::string name;  // up to its NUL terminator, at most 12 characters
@@ -29,12 +30,11 @@ class CPackReader {
   // The unpacked bytes of entry `index`. CToolError naming the file and the
   // entry when its block cannot be read or unpacked to its size.
   std::vector<uint8_t> Read(size_t index);
-  const std::filesystem::path& File() const { return path; }
+  const std::filesystem::path& File() const { return file.Path(); }
 
  private:
   [[noreturn]] void Fail(const std::string& why) const;
-  std::filesystem::path path;
-  std::ifstream in;
+  CInputFile file;
   std::vector<PackListing> entries;
 };
 

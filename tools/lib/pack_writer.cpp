@@ -6,7 +6,8 @@
 #include <climits>
 
 #include "format/pack_format.h"
-#include "lib/file_bytes.h"
+#include "lib/file_name.h"
+#include "lib/safe_write.h"
 #include "lib/tool_error.h"
 
 namespace {
@@ -60,11 +61,7 @@ std::string ResourceNameProblem(std::string_view name) {
     return "the name \"" + std::string(name) + "\" has " + std::to_string(name.size()) +
            " characters; a resource name has at most 12";
   }
-  if (name.find('\0') != std::string_view::npos) return "a name holding a NUL byte";
-  if (!pack::StaysInFolder(name)) {
-    return "the name \"" + std::string(name) + "\" holds a separator, a drive colon or \"..\"";
-  }
-  return {};
+  return PlainNameProblem(name);
 }
 
 void CPackWriter::Add(std::string_view name, std::span<const uint8_t> bytes) {

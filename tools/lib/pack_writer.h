@@ -30,9 +30,8 @@ std::vector<uint8_t> EncodePack(std::span<const PackRecord> records);
 std::vector<uint8_t> CompressLzo1x999(std::span<const uint8_t> bytes);
 
 // Why `name` cannot name a resource in a pack, or empty when it can: it must
-// have 1 to 12 characters, no NUL, and stay inside a folder (no separators,
-// drive colons or ".."), since the reader also looks names up in data/ and
-// unpacking writes them as files.
+// have 1 to 12 characters and be a plain file name (PlainNameProblem), since
+// the reader also looks names up in data/ and unpacking writes them as files.
 std::string ResourceNameProblem(std::string_view name);
 
 class CPackWriter {

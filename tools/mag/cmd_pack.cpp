@@ -68,10 +68,6 @@ std::string Lowered(std::string name) {
 }
 
 void RunPack(const PackOptions& options) {
-  std::error_code ec;
-  if (fs::is_directory(options.output, ec)) {
-    throw CToolError(Shown(options.output) + ": is a folder; name the pack file to write");
-  }
   CPackWriter writer;
   std::map<std::string, fs::path> seen;  // lower-case name -> the file it came from
   int64_t total = 0;

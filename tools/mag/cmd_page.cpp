@@ -9,6 +9,8 @@
 #include "author/page_compiler.h"
 #include "format/picture.h"
 #include "lib/file_bytes.h"
+#include "lib/file_name.h"
+#include "lib/safe_write.h"
 #include "lib/tool_error.h"
 #include "mag/commands.h"
 
@@ -45,6 +47,7 @@ void RunPage(const PageCommand& command) {
   if (output.empty()) output = fs::path(command.source).replace_extension(".tda");
   options.selfName = output.filename().string();
   options.pictureSize = [&](const std::string& name, int& w, int& h) {
+    if (!PlainNameProblem(name).empty()) return false;  // only files in the folders given
     for (const fs::path& dir : command.pictures) {
       std::error_code ec;
       if (!fs::is_regular_file(dir / name, ec)) continue;

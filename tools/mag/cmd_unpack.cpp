@@ -8,6 +8,8 @@
 
 #include "format/pack_format.h"
 #include "lib/file_bytes.h"
+#include "lib/file_name.h"
+#include "lib/safe_write.h"
 #include "lib/pack_reader.h"
 #include "lib/tool_error.h"
 #include "mag/commands.h"
@@ -25,13 +27,13 @@ void RunUnpack(const UnpackOptions& options) {
   CPackReader reader(options.pack);
   auto entries = reader.Entries();
 
-  // Every name is checked before anything is written: a name that would
-  // leave the folder refuses the whole pack.
+  // Every name is checked before anything is written: a name that is not a
+  // plain file name (it could leave the folder) refuses the whole pack.
   for (size_t i = 0; i < entries.size(); ++i) {
-    if (!pack::StaysInFolder(entries[i].name)) {
+    if (std::string problem = PlainNameProblem(entries[i].name); !problem.empty()) {
       throw CToolError(Shown(options.pack) + ": entry " + std::to_string(i + 1) + " " +
-                       QuotedName(entries[i].name) + " would be written outside " +
-                       Shown(options.folder));
+                       QuotedName(entries[i].name) + " cannot be a file in " + Shown(options.folder) +
+                       ": " + problem);
     }
   }
   // The reader uses the first entry of a name (letter case ignored); later
@@ -65,9 +67,10 @@ void AddUnpackCommand(CLI::App& app) {
   auto options = std::make_shared<UnpackOptions>();
   CLI::App* cmd = app.add_subcommand("unpack", "Unpack a pack's resources into a folder");
   cmd->footer(
-      "Writes each resource as a file named after it, replacing a file of that name. A pack\n"
-      "with a name that would leave the folder (separators, \"..\", drive colons, empty\n"
-      "names) is refused before anything is written.");
+      "Writes each resource as a file named after it, replacing a file of that name (never a\n"
+      "folder, device or FIFO). A pack with a name that is not a plain file name (separators,\n"
+      "\"..\", drive colons, control characters, empty names) is refused before anything is\n"
+      "written.");
   cmd->add_option("pack", options->pack, "The pack to unpack")->required();
   cmd->add_option("-o,--output", options->folder, "The folder to write into (made when missing)")
       ->required();

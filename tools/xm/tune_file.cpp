@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "lib/file_bytes.h"
+#include "lib/safe_write.h"
 #include "lib/tool_error.h"
 #include "xm/tune_compiler.h"
 

@@ -1,0 +1,38 @@
+#include "lib/file_name.h"
+
+#include <cstdio>
+
+namespace {
+
+// The name as it goes into a message: control bytes as \xNN.
+std::string Quoted(std::string_view name) {
+  std::string out = "\"";
+  for (char c : name) {
+    const auto b = static_cast<unsigned char>(c);
+    if (b < 0x20 || b == 0x7F) {
+      char hex[8];
+      std::snprintf(hex, sizeof hex, "\\x%02X", unsigned(b));
+      out += hex;
+    } else {
+      out += c;
+    }
+  }
+  return out + "\"";
+}
+
+}  // namespace
+
+std::string PlainNameProblem(std::string_view name) {
+  if (name.empty()) return "an empty name";
+  for (char c : name) {
+    const auto b = static_cast<unsigned char>(c);
+    if (b < 0x20 || b == 0x7F) return "the name " + Quoted(name) + " holds a control character";
+  }
+  if (name == "." || name.find("..") != std::string_view::npos) {
+    return "the name " + Quoted(name) + " holds \"..\" or is \".\"";
+  }
+  if (name.find_first_of("/\\:") != std::string_view::npos) {
+    return "the name " + Quoted(name) + " holds a separator or a drive colon";
+  }
+  return {};
+}
