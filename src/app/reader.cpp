@@ -4,11 +4,11 @@
 #include "app/exit_screen.h"
 #include "app/music.h"
 #include "app/panel.h"
+#include "format/pack_format.h"
 #include "platform/dos.h"
 
 namespace {
 
-constexpr char PACK_NAME[] = "vetra2.dat";
 constexpr int STATUS_NO_DISPLAY = 1;
 
 }  // namespace
@@ -44,7 +44,7 @@ bool CReader::StartUp() {
   }
   soundKitStarted = true;
 
-  if (!resources.Open(PACK_NAME)) resources.Open(nullptr);
+  if (!resources.Open(pack::FILE_NAME)) resources.Open(nullptr);
 
   if (!MouseInit(mouse)) {
     // The mouse printed its message.

@@ -30,6 +30,11 @@ struct PackEntry {
 
 namespace pack {
 
+// The pack's file name in the magazine's folder, and the folder beside it
+// whose files stand in for what the pack lacks (or for all, with no pack).
+inline constexpr char FILE_NAME[] = "vetra2.dat";
+inline constexpr char DATA_FOLDER[] = "data";
+
 inline constexpr int32_t COUNT_BYTES = 4;
 inline constexpr int32_t ENTRY_BYTES = 24;
 // LZO1X gives at most 255 bytes for each packed byte (the longest run comes

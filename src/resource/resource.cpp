@@ -209,7 +209,9 @@ uint8_t* CResource::ReadPackEntry(const char* name, int32_t* sizeOut, ResourceFa
 
 uint8_t* CResource::ReadDirectoryFile(const char* name, int32_t* sizeOut, ResourceFault* fault) {
   if (!SafeDirectoryName(name)) return nullptr;
-  char path[6 + RESOURCE_NAME_LENGTH] = "data\\";
+  char path[sizeof pack::DATA_FOLDER + 1 + RESOURCE_NAME_LENGTH] = {};
+  std::strcpy(path, pack::DATA_FOLDER);
+  std::strcat(path, "\\");
   std::strncat(path, name, RESOURCE_NAME_LENGTH);
   int file = FileOpen(path);
   if (file < 0) return nullptr;

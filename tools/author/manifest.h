@@ -18,6 +18,7 @@
 
 #include "author/codepage.h"
 #include "author/page_layout.h"
+#include "format/pack_format.h"
 
 struct ManifestEntry {
   enum Kind { FONT, PICTURE, PAGE, TUNE, MODULE, SCREEN, FILE };
@@ -33,7 +34,7 @@ struct ManifestEntry {
 struct Manifest {
   std::filesystem::path folder;  // the magazine's folder: sources are relative to it
   CodePage codePage = CodePage::CP437;  // as for vetra-mag font
-  std::string pack = "vetra2.dat";
+  std::string pack = pack::FILE_NAME;
   std::vector<ManifestEntry> entries;
 };
 

@@ -9,8 +9,6 @@
 
 namespace {
 
-constexpr const char* PACK_NAME = "vetra2.dat";
-
 // Names are one resource when their first 12 characters agree, letter case
 // aside.
 std::string Key(const std::string& name) {
@@ -44,12 +42,12 @@ bool CResourceReader::Open(const std::filesystem::path& path, std::string& error
     packNamed = true;
   } else if (fs::is_directory(path, ec)) {
     folder = fs::absolute(path, ec);
-    if (fs::is_regular_file(folder / PACK_NAME, ec)) {
-      packName = PACK_NAME;
+    if (fs::is_regular_file(folder / pack::FILE_NAME, ec)) {
+      packName = pack::FILE_NAME;
       packNamed = true;
-    } else if (!fs::is_directory(folder / "data", ec)) {
+    } else if (!fs::is_directory(folder / pack::DATA_FOLDER, ec)) {
       // A folder of resources: it is read as the data/ folder of itself.
-      machine->Files().Join("data", folder);
+      machine->Files().Join(pack::DATA_FOLDER, folder);
     }
   } else {
     error = path.string() + " is neither a pack nor a folder";
