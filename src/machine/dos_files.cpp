@@ -20,6 +20,14 @@ bool DosFiles::Locate(const char* name, fs::path& base, fs::path& relative) cons
   if (name == nullptr || *name == '\0') return false;
   base = root;
   relative.clear();
+  if (!aliasName.empty() && strcasecmp(name, aliasName.c_str()) == 0) {
+    if (aliasTarget.empty() || aliasTarget.is_absolute()) return false;
+    for (const fs::path& component : aliasTarget) {
+      if (component == "..") return false;
+    }
+    relative = aliasTarget;
+    return true;
+  }
   bool first = true;
   std::string part;
   auto step = [&](const std::string& component) -> bool {

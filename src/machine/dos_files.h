@@ -35,6 +35,17 @@ class DosFiles {
     joinedTarget = target;
   }
 
+  // Lets the DOS name `name` (the whole name, letter case ignored) stand for
+  // the host file `target`, a path relative to the current directory, as a
+  // pack under another name stands for the one the program opens. Opening
+  // it never leaves the current directory either: a target that is absolute
+  // or climbs with ".." names nothing. One such name at a time; an empty
+  // name removes it.
+  void Alias(const std::string& name, const std::filesystem::path& target) {
+    aliasName = name;
+    aliasTarget = target;
+  }
+
   // The host path that a DOS name stands for: each component matched
   // exactly, else without regard to letter case. Empty when it names nothing.
   // Opening it never leaves the current (or joined) folder.
@@ -48,5 +59,7 @@ class DosFiles {
   std::filesystem::path root;
   std::string joinedName;
   std::filesystem::path joinedTarget;
+  std::string aliasName;
+  std::filesystem::path aliasTarget;
   std::vector<int> descriptors;  // handle -> host descriptor, -1 when free
 };

@@ -156,6 +156,48 @@ TEST(Dos, FilesOpenReadSeekWithBackslashesAndLetterCaseIgnored) {
   EXPECT_EQ(FileOpen("data"), -1);  // a folder is not a file
 }
 
+TEST(Dos, AnAliasNamesAFileBeneathTheCurrentDirectoryOnly) {
+  TempDir dir;
+  dir.Write("in/issue3.pak", std::string("pack"));
+  dir.Write("in/sub/deep.pak", std::string("deep"));
+  dir.Write("in/link.pak", std::string());
+  std::filesystem::remove(dir.Path() / "in/link.pak");
+  std::filesystem::create_symlink(dir.Path() / "out.pak", dir.Path() / "in/link.pak");
+  dir.Write("out.pak", std::string("outside"));
+  struct Case {
+    const char* target;
+    const char* opened;  // the bytes read through "VETRA2.DAT"; null: it names nothing
+  } cases[] = {
+      {"issue3.pak", "pack"},
+      {"sub/deep.pak", "deep"},
+      {"../out.pak", nullptr},
+      {"link.pak", nullptr},  // a link leading out of the folder
+      {"", nullptr},
+  };
+  for (const Case& c : cases) {
+    HeadlessMachine m;
+    m->Files().SetCurrentDirectory(dir.Path() / "in");
+    m->Files().Alias("vetra2.dat", c.target);
+    int h = FileOpen("VETRA2.DAT");
+    if (c.opened == nullptr) {
+      EXPECT_EQ(h, -1) << c.target;
+      continue;
+    }
+    ASSERT_GE(h, 0) << c.target;
+    char buf[8] = {};
+    int32_t n = FileRead(h, buf, sizeof buf);
+    EXPECT_EQ(std::string(buf, size_t(n > 0 ? n : 0)), c.opened);
+    FileClose(h);
+  }
+  HeadlessMachine m;
+  m->Files().SetCurrentDirectory(dir.Path() / "in");
+  m->Files().Alias("vetra2.dat", dir.Path() / "in" / "issue3.pak");
+  EXPECT_EQ(FileOpen("vetra2.dat"), -1);  // an absolute target names nothing
+  m->Files().Alias({}, {});
+  EXPECT_EQ(FileOpen("vetra2.dat"), -1);
+  EXPECT_GE(FileOpen("issue3.pak"), 0);  // the file keeps its own name
+}
+
 TEST(Dos, OutputIsUtf8AndEndOfProcessUnwindsWithItsStatus) {
   HeadlessMachine m;
   int status = m.Run([]() -> int {
