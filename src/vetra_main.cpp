@@ -1,13 +1,13 @@
-// The reader's process: a PC with a window, the viewer run on it.
+// The reader's process: a PC with a window, the reader run on it.
 #include <memory>
 
-#include "app/viewer.h"
 #include "machine/machine.h"
 #include "machine/sdl_host.h"
+#include "reader_process.h"
 
 int main(int argc, char** argv) {
   Machine machine(std::make_unique<SdlHost>());
-  int status = machine.Run([&] { return RunViewer(argc, argv); });
+  int status = RunReader(machine, argc, argv);
   machine.PowerOff();
   return status;
 }

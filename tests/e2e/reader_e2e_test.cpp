@@ -403,6 +403,30 @@ TEST_F(ReaderOnX, AMissingResourceEndsWithStatusOneAndItsName) {
   EXPECT_NE(Err().find("s_exit.btm"), std::string::npos) << Err();
 }
 
+// The magazine named on the command line, its folder away from the current one.
+TEST_F(ReaderOnX, AMagazineFolderIsReadFromAnotherFolder) {
+  folder = dir.Path() / "elsewhere";
+  fs::create_directories(folder);
+  ASSERT_NE(StartReader({"-i", dir.Path().string()}), 0u);
+  ASSERT_TRUE(WaitForPixel(kLetterX, kLetterY, FixtureLetterPixel('A'))) << Err();
+  ASSERT_TRUE(x.AskToClose(window));
+  EXPECT_EQ(Finish(), 0) << Err();
+  EXPECT_EQ(Out(), ExpectedExitScreen(dir));
+}
+
+// A magazine that is not there ends the run before anything opens: no
+// display is needed for the one line that says so.
+TEST(ReaderWithoutDisplay, AMagazineThatIsNotThereEndsWithStatusOneAndItsPath) {
+  TempDir dir;
+  ChildOptions o;
+  o.argv = {VETRA_BINARY, "/no/such/magazine"};
+  o.env = EnvironmentWithout({"DISPLAY", "WAYLAND_DISPLAY"});
+  o.folder = "/";
+  o.err = dir.Path() / "stderr.txt";
+  EXPECT_EQ(RunCommand(o, 20s), 1);
+  EXPECT_EQ(ReadWholeFile(o.err), "vetra: /no/such/magazine: no such file or folder\n");
+}
+
 // The sample magazine, built from its sources as a user builds it.
 TEST_F(ReaderOnX, TheSampleMagazineOpensAsOnTheHeadlessMachine) {
   folder = dir.Path() / "sample";
