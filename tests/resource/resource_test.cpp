@@ -410,7 +410,9 @@ TEST(DataFolder, LinksOutOfTheMagazineAndFilesThatAreNotRegularAreMissing) {
       EXPECT_EQ(Held(res, "a.txt"), Bytes("inside"));
     });
     EXPECT_EQ(status, c.served ? 0 : 1);
-    if (!c.served) EXPECT_EQ(w.m.host->err, "vetra: missing resource: a.txt\n");
+    if (!c.served) {
+      EXPECT_EQ(w.m.host->err, "vetra: missing resource: a.txt\n");
+    }
     if (std::string_view(c.what) == "link to a folder outside") {
       std::filesystem::rename(outside.Path() / "a.txt", outside.Path() / "secret.txt");
     }
