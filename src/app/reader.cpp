@@ -49,8 +49,7 @@ bool CReader::StartUp() {
   if (!MouseInit(mouse)) {
     // The mouse printed its message.
     resources.Close();
-    ImsClose();
-    soundKitStarted = false;
+    CloseSoundKit();
     return false;
   }
   mouseSet = true;
@@ -59,8 +58,7 @@ bool CReader::StartUp() {
     // The display could not be set up (its message is printed): end in order.
     CloseMouse();
     resources.Close();
-    ImsClose();
-    soundKitStarted = false;
+    CloseSoundKit();
     status = STATUS_NO_DISPLAY;
     return false;
   }

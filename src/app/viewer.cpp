@@ -4,7 +4,6 @@
 #include "app/reader.h"
 
 int RunViewer(int argc, char** argv) {
-  if (AnswerInformationSwitch(argc, argv)) return 0;
   CReader reader;
   return reader.Run(IntroEnabled(argc, argv));
 }

@@ -21,12 +21,8 @@ bool DosFiles::Locate(const char* name, fs::path& base, fs::path& relative) cons
   base = root;
   relative.clear();
   if (!aliasName.empty() && strcasecmp(name, aliasName.c_str()) == 0) {
-    if (aliasTarget.empty() || aliasTarget.is_absolute()) return false;
-    for (const fs::path& component : aliasTarget) {
-      if (component == "..") return false;
-    }
-    relative = aliasTarget;
-    return true;
+    relative = aliasTarget;  // kept beneath the current directory by the open
+    return !relative.empty();
   }
   bool first = true;
   std::string part;
@@ -84,6 +80,10 @@ namespace {
 // (openat2 with RESOLVE_BENEATH); where it cannot, each component is opened
 // in turn without following links.
 int OpenBeneath(int dirfd, const fs::path& relative, int flags) {
+  if (relative.is_absolute()) {
+    errno = EXDEV;  // never beneath anything
+    return -1;
+  }
   open_how how{};
   how.flags = uint64_t(flags);
   how.resolve = RESOLVE_BENEATH | RESOLVE_NO_MAGICLINKS;

@@ -1,4 +1,4 @@
-// The viewer's entry: its command line and the text screen it leaves.
+// The reader's entry: its command line and the text screen it leaves.
 #include <gtest/gtest.h>
 
 #include <deque>
@@ -7,9 +7,9 @@
 
 #include "app/command_line.h"
 #include "app/music.h"
-#include "app/viewer.h"
-#include "lib/pack_writer.h"
 #include "lib/file_bytes.h"
+#include "lib/pack_writer.h"
+#include "reader_process.h"
 #include "support/fixture_magazine.h"
 #include "support/headless.h"
 
@@ -43,12 +43,12 @@ TEST(CommandLine, IntroSwitchesAreComparedWholeWithoutRegardToCase) {
   }
 }
 
-// Runs the viewer in `dir` on a headless machine; answers its status.
+// Runs the reader's process in `dir` on a headless machine; answers its status.
 int RunIn(HeadlessMachine& m, const TempDir& dir, std::vector<std::string> args = {"vetra"}) {
   m->Files().SetCurrentDirectory(dir.Path());
   std::vector<char*> argv;
   for (auto& a : args) argv.push_back(a.data());
-  return m.Run([&] { return RunViewer(int(argv.size()), argv.data()); });
+  return RunReader(*m, int(argv.size()), argv.data());
 }
 
 void PressEscTwice(HeadlessHost& host, uint64_t retrace) {
