@@ -2,6 +2,7 @@
 
 #include <lzo/lzo1x.h>
 
+#include <algorithm>
 #include <cstring>
 #include <new>
 #include <string_view>
@@ -17,6 +18,16 @@ using pack::NameEquals;
 // build the path, so only they are examined.
 bool SafeDirectoryName(const char* name) {
   return pack::StaysInFolder(std::string_view(name, ::strnlen(name, RESOURCE_NAME_LENGTH)));
+}
+
+// A hash of a name as names compare: its first 12 characters up to a NUL,
+// letter case ignored (FNV-1a, 32 bits).
+uint32_t NameHash(const char* name) {
+  uint32_t h = 2166136261u;
+  for (int i = 0; i < RESOURCE_NAME_LENGTH && name[i] != '\0'; ++i) {
+    h = (h ^ uint8_t(pack::LowerAscii(name[i]))) * 16777619u;
+  }
+  return h;
 }
 
 // The name as one line of plain text for a message.
@@ -62,7 +73,9 @@ CResource::CResource()
       packedBuffer(nullptr),
       cache(nullptr),
       packFileSize(0),
-      packedBufferSize(0) {}
+      packedBufferSize(0),
+      slots(nullptr),
+      slotMask(0) {}
 
 CResource::~CResource() {
   Close();
@@ -73,10 +86,40 @@ void CResource::FreeDirectory() {
   delete[] entries;
   delete[] offsets;
   delete[] packedBuffer;
+  delete[] slots;
   entries = nullptr;
   offsets = nullptr;
   packedBuffer = nullptr;
   packedBufferSize = 0;
+  slots = nullptr;
+  slotMask = 0;
+}
+
+bool CResource::BuildIndex() {
+  // At least twice as many slots as entries keeps probe chains short.
+  uint64_t capacity = 2;
+  while (capacity < 2 * uint64_t(entryCount)) capacity *= 2;
+  slots = new (std::nothrow) int32_t[size_t(capacity)];
+  if (slots == nullptr) return false;
+  std::fill_n(slots, size_t(capacity), int32_t(-1));
+  slotMask = uint32_t(capacity - 1);
+  for (int32_t i = 0; i < entryCount; ++i) {
+    uint32_t s = NameHash(entries[i].name) & slotMask;
+    while (slots[s] >= 0 && !NameEquals(entries[slots[s]].name, entries[i].name)) {
+      s = (s + 1) & slotMask;
+    }
+    // A name already listed keeps its first entry.
+    if (slots[s] < 0) slots[s] = i;
+  }
+  return true;
+}
+
+int32_t CResource::FindEntry(const char* name) const {
+  if (slots == nullptr) return -1;
+  for (uint32_t s = NameHash(name) & slotMask; slots[s] >= 0; s = (s + 1) & slotMask) {
+    if (NameEquals(entries[slots[s]].name, name)) return slots[s];
+  }
+  return -1;
 }
 
 int CResource::Open(const char* name) {
@@ -141,8 +184,9 @@ int CResource::Open(const char* name) {
     if (packedBuffer == nullptr) return fail();
     packedBufferSize = largestPacked;
   }
-  packFile = file;
   entryCount = count;
+  if (!BuildIndex()) return fail();
+  packFile = file;
   packFileSize = length;
   isOpen = 1;
   return 1;
@@ -165,9 +209,8 @@ int CResource::Close() {
 }
 
 uint8_t* CResource::ReadPackEntry(const char* name, int32_t* sizeOut, ResourceFault* fault) {
-  int32_t i = 0;
-  while (i < entryCount && !NameEquals(entries[i].name, name)) ++i;
-  if (i == entryCount) return nullptr;
+  const int32_t i = FindEntry(name);
+  if (i < 0) return nullptr;
   *fault = RESOURCE_DAMAGED;
   const PackEntry& entry = entries[i];
   const bool compressed = pack::IsCompressed(entry);

@@ -70,9 +70,18 @@ class CResource {
   uint8_t* ReadDirectoryFile(const char* name, int32_t* sizeOut, ResourceFault* fault);
   const CacheRecord* Find(const char* name) const;
   void FreeDirectory();
+  // Fills `slots` from `entries`; false when memory for it cannot be had.
+  bool BuildIndex();
+  // The first directory entry whose name equals `name`, or -1.
+  int32_t FindEntry(const char* name) const;
 
   int32_t packFileSize;      // bytes in the pack file
   int32_t packedBufferSize;  // bytes in packedBuffer
+  // The directory's hash index, built at Open: open addressing with linear
+  // probing over a power-of-two number of slots, each the place of an entry
+  // in `entries` or -1 when empty. Only the first entry of each name is in it.
+  int32_t* slots;
+  uint32_t slotMask;  // slot count - 1
   // Blocks of records dropped by Close: still readable, freed with the store.
   std::vector<uint8_t*> retired;
 };
