@@ -1,8 +1,13 @@
 #include "author/build.h"
 
+#include <elf.h>
+#include <link.h>
 #include <strings.h>
+#define XXH_INLINE_ALL  // the state type is complete only inline
+#include <xxhash.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <map>
 #include <sstream>
 #include <stdexcept>
@@ -19,13 +24,22 @@ namespace {
 
 constexpr const char* BUILD_FOLDER = ".build";
 constexpr const char* RECORD_FILE = "record.txt";
+// The record's line for the check of the pack: the pack's stamp when it was
+// checked without problems, and what the check counted. A colon never stands
+// in a resource's name.
+constexpr const char* CHECK_ID = "check:pack";
 
-// FNV-1a, 64 bits: enough to tell a changed input from an unchanged one.
+// XXH3, 64 bits: enough to tell a changed input from an unchanged one, and
+// fast enough that hashing every source and output of an unchanged magazine
+// costs little next to reading them.
 class CHash {
  public:
+  CHash() { XXH3_64bits_reset(&state); }
   CHash& Add(std::span<const uint8_t> bytes) {
-    for (uint8_t b : bytes) value = (value ^ b) * 0x100000001B3ull;
-    Separator();
+    XXH3_64bits_update(&state, bytes.data(), bytes.size());
+    // The length after each part keeps "ab","c" apart from "a","bc".
+    const uint64_t length = bytes.size();
+    XXH3_64bits_update(&state, &length, sizeof length);
     return *this;
   }
   CHash& Add(std::string_view text) {
@@ -36,31 +50,59 @@ class CHash {
   }
   std::string Hex() const {
     char text[17];
-    std::snprintf(text, sizeof text, "%016llx", static_cast<unsigned long long>(value));
+    std::snprintf(text, sizeof text, "%016llx", static_cast<unsigned long long>(XXH3_64bits_digest(&state)));
     return text;
   }
 
  private:
-  void Separator() {
-    // Keeps "ab","c" apart from "a","bc".
-    value = (value ^ 0xFF) * 0x100000001B3ull;
-    value = (value ^ 0x1F) * 0x100000001B3ull;
-  }
-  uint64_t value = 0xCBF29CE484222325ull;
+  XXH3_state_t state;
 };
 
-// The tool's own bytes, so that a changed tool makes everything again.
+// The linker's build id of this program (a hash of its contents that the
+// linker writes into a note), as hex; empty when it has none.
+std::string ProgramBuildId() {
+  std::string id;
+  dl_iterate_phdr(
+      [](dl_phdr_info* info, size_t, void* out) -> int {
+        // The first object listed is the program itself.
+        for (int i = 0; i < info->dlpi_phnum; ++i) {
+          const ElfW(Phdr)& ph = info->dlpi_phdr[i];
+          if (ph.p_type != PT_NOTE) continue;
+          const auto* at = reinterpret_cast<const uint8_t*>(info->dlpi_addr + ph.p_vaddr);
+          const uint8_t* end = at + ph.p_memsz;
+          while (at + sizeof(ElfW(Nhdr)) <= end) {
+            ElfW(Nhdr) note;
+            std::memcpy(&note, at, sizeof note);
+            const uint8_t* name = at + sizeof note;
+            const uint8_t* desc = name + ((note.n_namesz + 3) & ~3u);
+            const uint8_t* next = desc + ((note.n_descsz + 3) & ~3u);
+            if (next > end) break;
+            if (note.n_type == NT_GNU_BUILD_ID && note.n_namesz == 4 && std::memcmp(name, "GNU", 4) == 0) {
+              auto& text = *static_cast<std::string*>(out);
+              for (uint32_t k = 0; k < note.n_descsz; ++k) {
+                char hex[3];
+                std::snprintf(hex, sizeof hex, "%02x", desc[k]);
+                text += hex;
+              }
+              return 1;
+            }
+            at = next;
+          }
+        }
+        return 1;
+      },
+      &id);
+  return id;
+}
+
+// What a changed tool changes, so that it makes everything again: the
+// version and the build id that the linker baked into this binary.
 const std::string& ToolHash() {
-  static const std::string hash = [] {
-    CHash h;
-    try {
-      h.Add(ReadFileBytes("/proc/self/exe"));
-    } catch (const std::exception&) {
-      h.Add(VETRA_VERSION);
-    }
-    return h.Hex();
+  static const std::string stamp = [] {
+    std::string id = ProgramBuildId();
+    return CHash().Add(VETRA_VERSION).Add(id.empty() ? __DATE__ " " __TIME__ : id).Hex();
   }();
-  return hash;
+  return stamp;
 }
 
 std::string OptionsText(const ManifestEntry& e) {
@@ -419,6 +461,12 @@ bool CBuild::CheckPack(const fs::path& pack) {
     return false;
   }
   log << "check: " << report.filesChecked << " page files, " << report.pagesChecked << " pages, no problems\n";
+  const auto packMade = record.find(manifest.pack);
+  if (packMade != record.end() && !packMade->second.stamps.empty()) {
+    record[CHECK_ID] = Made{packMade->second.stamps.front(),
+                            {std::to_string(report.filesChecked), std::to_string(report.pagesChecked)}};
+    SaveRecord();
+  }
   return true;
 }
 
@@ -450,6 +498,15 @@ int CBuild::Run() {
       << " up to date\n";
 
   if (!options.check) return 0;
+  // A pack checked without problems as it is now is not checked again.
+  const auto packMade = record.find(manifest.pack);
+  const auto checked = record.find(CHECK_ID);
+  if (!options.force && packMade != record.end() && checked != record.end() &&
+      checked->second.key == packMade->second.stamps.front() && checked->second.stamps.size() == 2) {
+    log << "check: " << checked->second.stamps[0] << " page files, " << checked->second.stamps[1]
+        << " pages, no problems\n";
+    return 0;
+  }
   return CheckPack(pack) ? 0 : 1;
 }
 

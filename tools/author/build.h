@@ -1,7 +1,8 @@
 // The whole-magazine build: a manifest into one pack, in one step. Each
 // resource is made into a build folder beside the pack, and made again only
 // when what it is made from has changed: a record there keeps, for each
-// resource, a hash of its sources, its options and the tool itself.
+// resource, a hash of its sources, its options and the tool's version stamp
+// (its version and the build id the linker gave it).
 #pragma once
 
 #include <filesystem>
