@@ -79,6 +79,8 @@ void CPage::ReleaseFonts() {
     resources->Release(kFontFiles[f][0]);
     resources->Release(kFontFiles[f][1]);
   }
+  for (const PictureName& held : heldPictures) resources->Release(held.data());
+  heldPictures.clear();
   // The bytes may be gone now: text drawn from here on shows nothing.
   fonts = {};
   currentFont = {};
@@ -102,6 +104,15 @@ void CPage::LoadPage(const char* name, int32_t pageNumber, int remember) {
   std::memcpy(fileName, newName, sizeof fileName);
   page = pageNumber;
 
+  // The pictures shown so far are given back once the new page holds its own.
+  previousPictures.swap(heldPictures);
+  heldPictures.clear();
+  DrawPage();
+  for (const PictureName& held : previousPictures) resources->Release(held.data());
+  previousPictures.clear();
+}
+
+void CPage::DrawPage() {
   DrawTitle();
   DrawPageNumber();
   pageStore.Clear();
@@ -157,11 +168,12 @@ int64_t CPage::DrawPictures(int64_t offset) {
     int64_t x = record.x;
     int64_t y = int64_t(record.y) - PAGE_ROW_OFFSET;
     bool keyed = record.transparency != 0;
-    // Held only while it is drawn.
+    // Held until the next page has been drawn.
     resources->Get(name);
+    PictureName& held = heldPictures.emplace_back();
+    std::memcpy(held.data(), name, sizeof name);
     std::span<uint8_t> bytes = resources->Bytes(name);
     DrawPicture(*pageImage, ImageFromBytes(bytes.data(), int64_t(bytes.size())), x, y, keyed);
-    resources->Release(name);
     return true;
   });
 }

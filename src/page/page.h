@@ -8,6 +8,7 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 #include "format/page_file.h"
 #include "format/panel_layout.h"
@@ -58,13 +59,16 @@ class CPage {
   // Gets "font1.tdf", "font1.tds" ... "font5.tds" from `resources`, which
   // the page view uses from then on, and makes font 1 current.
   void LoadFonts(CResource* resources);
-  // Gives the ten font resources back, in the order LoadFonts got them.
+  // Gives the ten font resources back, in the order LoadFonts got them, and
+  // then the pictures of the page shown.
   void ReleaseFonts();
 
   // Shows page `pageNumber` of the page file `name`. With `remember` 1 the
   // place shown so far goes into the history first. A file of another name
   // (letter case counts) is got and the one held released; the same name
-  // reuses the bytes held.
+  // reuses the bytes held. The page's pictures stay held in the store until
+  // the next page is drawn, and are given back only after it has got its
+  // own: a picture that the next page shows too is not read again.
   void LoadPage(const char* name, int32_t pageNumber, int remember);
   // The next / previous page of the file shown; nothing at either end.
   void NextPage();
@@ -106,6 +110,8 @@ class CPage {
   int32_t historyCount;
 
  private:
+  // Everything LoadPage draws once the file is held.
+  void DrawPage();
   void DrawText(std::span<const uint8_t> text);
   int64_t DrawPictures(int64_t offset);
   void FillLinks(int64_t offset);
@@ -114,5 +120,10 @@ class CPage {
   COwnedImage titleStore{PAGE_TITLE_WIDTH, PAGE_STRIP_HEIGHT};
   COwnedImage numberStore{PAGE_NUMBER_WIDTH, PAGE_STRIP_HEIGHT};
   PageFile file;  // the bytes of fileData, with their size
+  // The names of the pictures held for the page shown, one per Get, and the
+  // previous page's while the next is drawn (both keep their room).
+  using PictureName = std::array<char, PAGE_NAME_LENGTH>;
+  std::vector<PictureName> heldPictures;
+  std::vector<PictureName> previousPictures;
   char title[PAGE_TITLE_LENGTH + 1];
 };

@@ -134,14 +134,21 @@ TEST_F(PageView, PicturesLandAt35AboveTheirYAndKeyZero) {
   EXPECT_EQ(At(img, 2, 0), 0x0F00);
   EXPECT_EQ(At(img, 3, 1), 0x0F00);
   EXPECT_EQ(At(img, 4, 0), 0);
-  EXPECT_EQ(store.RefCount("pic.btm"), 0);  // held only while drawn
+  EXPECT_EQ(store.RefCount("pic.btm"), 1);  // held while its page is shown
 
+  // The next page shows it too: it is got for that page before the first
+  // page gives it back, so it stays in the store and is not read again.
+  const uint8_t* held = store.Bytes("pic.btm").data();
   view.NextPage();
+  EXPECT_EQ(store.RefCount("pic.btm"), 1);
+  EXPECT_EQ(store.Bytes("pic.btm").data(), held);
   EXPECT_EQ(At(img, 9, 5), GlyphPixel(1, 'A' - 32, 1, 0));  // key 0: text shows
   EXPECT_EQ(At(img, 10, 5), 0x0F00);
   view.NextPage();
   EXPECT_EQ(At(img, 9, 5), 0);  // opaque: covered
   view.NextPage();
+  EXPECT_EQ(store.RefCount("pic.btm"), 0);  // a page without it: given back
+  EXPECT_EQ(store.RefCount("dots.btm"), 2);  // once for each time the page shows it
   EXPECT_EQ((std::array{At(img, 0, 0), At(img, 1, 0), At(img, 2, 0), At(img, 0, 1)}),
             (std::array<uint16_t, 4>{7, 8, 0, 0}));
   EXPECT_EQ((std::array{At(img, 637, 319), At(img, 638, 319), At(img, 639, 319), At(img, 639, 318)}),
