@@ -3,13 +3,54 @@
 // -O3 so that the keyed rows are vectorised.
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "video/video.h"
 
 namespace {
 
-// Written without a branch so that the compiler turns it into vector blends.
+// Pixels of `from` that are not 0 replace those of `to`. A keyed picture is
+// mostly key (a page is about nine tenths margins, line gaps and the space
+// between letters), so 32 pixels at a time are first tested: a group wholly
+// of key pixels is only read; any other group is blended without a branch.
 void KeyedRow(uint16_t* __restrict to, const uint16_t* __restrict from, int n) {
-  for (int x = 0; x < n; ++x) to[x] = from[x] ? from[x] : to[x];
+  int x = 0;
+#if defined(__SSE2__)
+  if (n < 32) {
+    // Too short to gain from the test (the pointer): blended straight.
+    for (int k = 0; k < n; ++k) to[k] = from[k] ? from[k] : to[k];
+    return;
+  }
+  const __m128i zero = _mm_setzero_si128();
+  for (; x + 32 <= n; x += 32) {
+    const auto* s = reinterpret_cast<const __m128i*>(from + x);
+    const __m128i s0 = _mm_loadu_si128(s);
+    const __m128i s1 = _mm_loadu_si128(s + 1);
+    const __m128i s2 = _mm_loadu_si128(s + 2);
+    const __m128i s3 = _mm_loadu_si128(s + 3);
+    const __m128i any = _mm_or_si128(_mm_or_si128(s0, s1), _mm_or_si128(s2, s3));
+    if (_mm_movemask_epi8(_mm_cmpeq_epi8(any, zero)) == 0xFFFF) continue;
+    auto* d = reinterpret_cast<__m128i*>(to + x);
+    auto blend = [zero](__m128i* at, __m128i v) {
+      const __m128i key = _mm_cmpeq_epi16(v, zero);
+      _mm_storeu_si128(at, _mm_or_si128(_mm_andnot_si128(key, v), _mm_and_si128(key, _mm_loadu_si128(at))));
+    };
+    blend(d, s0);
+    blend(d + 1, s1);
+    blend(d + 2, s2);
+    blend(d + 3, s3);
+  }
+  for (; x + 8 <= n; x += 8) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + x));
+    const __m128i key = _mm_cmpeq_epi16(v, zero);
+    auto* d = reinterpret_cast<__m128i*>(to + x);
+    _mm_storeu_si128(d, _mm_or_si128(_mm_andnot_si128(key, v), _mm_and_si128(key, _mm_loadu_si128(d))));
+  }
+#endif
+  // Written without a branch so that the compiler may turn it into blends.
+  for (; x < n; ++x) to[x] = from[x] ? from[x] : to[x];
 }
 
 }  // namespace
