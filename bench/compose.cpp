@@ -1,156 +1,185 @@
-// Frame composition and presentation against SDL's blitter and a plain copy.
+// Frame composition of the sample magazine's real scene against SDL's best
+// software blitter for it.
 //
-// The scene is the viewer's: a full-screen opaque panel, a colour-keyed
-// 640 x 320 page in the reading area and a colour-keyed pointer. A pointer
-// move redraws the pointer's old and new rectangles; a full frame redraws
-// everything. The same scene is composed with SDL_BlitSurface on colour-keyed
-// SDL surfaces over the same pixels, and presenting is set against a memcpy
-// of the 614,400-byte screen.
+// Ours: the reader's display list over the sample (bench/sample_magazine.h):
+// the opaque full-screen panel, the colour-keyed page, title and number
+// strips, the colour-keyed pointer and the hidden highlights, composed by
+// CVideo::Compose. The peer: SDL_BlitSurface of the same pixels, the keyed
+// surfaces run-length encoded (SDL_SetColorKey with SDL_RLEACCEL, encoded
+// once before timing as SDL does at the first blit) or not, whichever is
+// faster for the frame (a clipped RLE blit walks the runs above the clip),
+// the opaque panel a plain copy. A full frame redraws the whole screen; a pointer frame moves the
+// pointer between two places over the page's text and redraws what the
+// display list marks for it, which SDL gets as the same clip rectangles.
+// Before timing, both are checked to give the same pixels.
 #include <SDL.h>
 #include <benchmark/benchmark.h>
 
+#include <cstdio>
 #include <cstring>
-#include <memory>
 #include <vector>
 
-#include "machine/headless_host.h"
-#include "machine/machine.h"
-#include "video/video.h"
+#include "ratio.h"
+#include "sample_magazine.h"
 
 namespace {
 
-constexpr int POINTER_SIZE = 20;
-constexpr Point POINTER_A{100, 120};
-constexpr Point POINTER_B{400, 300};
+constexpr Point POINTER_A{180, 170};
+constexpr Point POINTER_B{430, 300};
 
-void Pattern(COwnedImage& img, int seed, bool holes) {
-  const Image16* i = img.Get();
-  for (int y = 0; y < i->height; ++y) {
-    for (int x = 0; x < i->width; ++x) {
-      uint16_t v = uint16_t(((x * 37 + y * 101 + seed * 7919) * 2654435761u) >> 16) | 1;
-      if (holes && (x / 3 + y / 2 + seed) % 3 == 0) v = 0;
-      img.At(x, y) = v;
+// The visible entries of the display list as SDL surfaces over the same
+// pixels, in drawing order.
+struct SdlScreen {
+  SDL_Surface* target = SDL_CreateRGBSurfaceWithFormat(0, 640, 480, 16, SDL_PIXELFORMAT_RGB565);
+  struct Layer {
+    SDL_Surface* surface;
+    bool pointer;
+  };
+  std::vector<Layer> layers;
+
+  SdlScreen(SampleScreen& s, bool rle) {
+    int pointerSprite = s.panel->pointerSprite;
+    for (int i = 0; i < s.video.spriteCount; ++i) {
+      const Sprite& e = s.video.sprites[i];
+      if (!(e.flags & SPRITE_VISIBLE) || e.image == nullptr || e.image->pixels == nullptr) continue;
+      SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormatFrom(
+          e.image->pixels, e.image->width, e.image->height, 16, e.image->width * 2, SDL_PIXELFORMAT_RGB565);
+      if (e.flags & SPRITE_TRANSPARENT) SDL_SetColorKey(surface, rle ? SDL_TRUE | SDL_RLEACCEL : SDL_TRUE, 0);
+      layers.push_back({surface, e.handle == pointerSprite});
     }
   }
-}
-
-struct Scene {
-  COwnedImage panel{640, 480};
-  COwnedImage page{640, 320};
-  COwnedImage pointer{POINTER_SIZE, POINTER_SIZE};
-  Scene() {
-    Pattern(panel, 1, false);
-    Pattern(page, 2, true);
-    Pattern(pointer, 3, true);
+  ~SdlScreen() {
+    for (const Layer& l : layers) SDL_FreeSurface(l.surface);
+    SDL_FreeSurface(target);
   }
-};
-
-// A powered-on machine with the display in mode 0x111 and the scene listed.
-struct Display {
-  Machine machine{std::make_unique<HeadlessHost>()};
-  CVideo video;
-  Scene scene;
-  int pointer = 0;
-  Display() {
-    if (!video.Init()) return;
-    video.AddSprite(scene.panel.Get(), {0, 0}, 0, SPRITE_VISIBLE);
-    video.AddSprite(scene.page.Get(), {0, 75}, 5, SPRITE_VISIBLE | SPRITE_TRANSPARENT);
-    pointer = video.AddSprite(scene.pointer.Get(), POINTER_A, 10, SPRITE_VISIBLE | SPRITE_TRANSPARENT);
-    video.Update();
-  }
-};
-
-void ComposePointerMove(benchmark::State& state) {
-  Display d;
-  if (!d.video.initialised) return state.SkipWithError("no display");
-  bool atA = true;
-  for (auto _ : state) {
-    atA = !atA;
-    d.video.MoveSprite(d.pointer, atA ? POINTER_A : POINTER_B);  // two rectangles
-    d.video.Compose();
-    d.video.dirty.count = 0;
-    d.video.dirty.area = 0;
-    benchmark::DoNotOptimize(d.video.GetScreen());
-  }
-}
-BENCHMARK(ComposePointerMove);
-
-void ComposeFullScreen(benchmark::State& state) {
-  Display d;
-  if (!d.video.initialised) return state.SkipWithError("no display");
-  for (auto _ : state) {
-    d.video.dirty.count = -1;
-    d.video.Compose();
-    benchmark::DoNotOptimize(d.video.GetScreen());
-  }
-}
-BENCHMARK(ComposeFullScreen);
-
-// The same pixels as colour-keyed SDL surfaces.
-struct SdlScene {
-  Scene scene;
-  SDL_Surface* target = SDL_CreateRGBSurfaceWithFormat(0, 640, 480, 16, SDL_PIXELFORMAT_RGB565);
-  SDL_Surface* panel = Wrap(scene.panel, false);
-  SDL_Surface* page = Wrap(scene.page, true);
-  SDL_Surface* pointer = Wrap(scene.pointer, true);
-  ~SdlScene() {
-    for (SDL_Surface* s : {target, panel, page, pointer}) SDL_FreeSurface(s);
-  }
-  static SDL_Surface* Wrap(COwnedImage& img, bool keyed) {
-    Image16* i = img.Get();
-    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormatFrom(i->pixels, i->width, i->height, 16,
-                                                        i->width * 2, SDL_PIXELFORMAT_RGB565);
-    if (keyed) SDL_SetColorKey(s, SDL_TRUE, 0);
-    return s;
-  }
-  void Blit(SDL_Surface* s, int x, int y) {
-    SDL_Rect at{x, y, 0, 0};
-    SDL_BlitSurface(s, nullptr, target, &at);
-  }
-  // Everything inside the clip rectangle (the whole target when null).
-  void Draw(const SDL_Rect* clip, Point pointerAt) {
+  // Everything inside `clip` (the whole target when null), the pointer at `pointer`.
+  void Draw(const SDL_Rect* clip, Point pointer, SampleScreen& s) {
     SDL_SetClipRect(target, clip);
-    Blit(panel, 0, 0);
-    Blit(page, 0, 75);
-    Blit(pointer, pointerAt.x, pointerAt.y);
+    int i = 0;
+    for (const Layer& l : layers) {
+      while (!(s.video.sprites[i].flags & SPRITE_VISIBLE) || s.video.sprites[i].image == nullptr) ++i;
+      const Sprite& e = s.video.sprites[i++];
+      SDL_Rect at = l.pointer ? SDL_Rect{pointer.x, pointer.y, 0, 0} : SDL_Rect{e.x, e.y, 0, 0};
+      SDL_BlitSurface(l.surface, nullptr, target, &at);
+    }
+  }
+  bool Same(const uint16_t* screen) const {
+    for (int y = 0; y < 480; ++y) {
+      if (std::memcmp(static_cast<const uint8_t*>(target->pixels) + size_t(y) * size_t(target->pitch),
+                      screen + size_t(y) * 640, 1280) != 0) {
+        return false;
+      }
+    }
+    return true;
   }
 };
 
-void SdlPointerMove(benchmark::State& state) {
-  SdlScene s;
-  bool atA = true;
-  for (auto _ : state) {
-    Point from = atA ? POINTER_A : POINTER_B;
-    atA = !atA;
-    Point to = atA ? POINTER_A : POINTER_B;
-    SDL_Rect oldArea{from.x, from.y, POINTER_SIZE, POINTER_SIZE};
-    SDL_Rect newArea{to.x, to.y, POINTER_SIZE, POINTER_SIZE};
-    s.Draw(&oldArea, to);
-    s.Draw(&newArea, to);
-    benchmark::DoNotOptimize(s.target->pixels);
+// The rectangles the display list marks for a pointer move, as SDL clips.
+std::vector<SDL_Rect> MarkedRects(const CVideo& video) {
+  std::vector<SDL_Rect> out;
+  for (int k = 0; k < video.dirty.count; ++k) {
+    const Rect& r = video.dirty.rects[size_t(k)];
+    out.push_back({r.left, r.top, r.right - r.left + 1, r.bottom - r.top + 1});
   }
+  return out;
 }
-BENCHMARK(SdlPointerMove);
 
-void SdlFullScreen(benchmark::State& state) {
-  SdlScene s;
-  for (auto _ : state) {
-    s.Draw(nullptr, POINTER_A);
-    benchmark::DoNotOptimize(s.target->pixels);
-  }
+void MovePointer(SampleScreen& s, Point to) {
+  s.video.MoveSprite(s.panel->pointerSprite, to);
 }
-BENCHMARK(SdlFullScreen);
 
-void Present(benchmark::State& state) {
-  Display d;
-  if (!d.video.initialised) return state.SkipWithError("no display");
+// Ours and SDL's pixels after a full frame and after a pointer frame.
+bool SamePixels() {
+  SampleScreen s;
+  if (!s.Ready()) return false;
+  SdlScreen sdl(s, true);
+  MovePointer(s, POINTER_A);
+  s.video.dirty.count = -1;
+  s.video.Compose();
+  sdl.Draw(nullptr, POINTER_A, s);
+  bool same = sdl.Same(s.video.GetScreen());
+  s.video.dirty.count = 0;
+  s.video.dirty.area = 0;
+  MovePointer(s, POINTER_B);
+  for (const SDL_Rect& r : MarkedRects(s.video)) sdl.Draw(&r, POINTER_B, s);
+  s.video.Compose();
+  return same && sdl.Same(s.video.GetScreen());
+}
+
+void ComposeFullFrame(benchmark::State& state) {
+  SampleScreen s;
+  if (!s.Ready()) return state.SkipWithError("the sample magazine did not open");
   for (auto _ : state) {
-    VesaPresent(d.video.GetScreen());
+    s.video.dirty.count = -1;
+    s.video.Compose();
+    benchmark::DoNotOptimize(s.video.GetScreen());
     benchmark::ClobberMemory();
   }
-  state.SetBytesProcessed(int64_t(state.iterations()) * d.video.modeInfo.screenSize);
 }
-BENCHMARK(Present);
+
+void SdlFullFrame(benchmark::State& state, bool rle) {
+  SampleScreen s;
+  if (!s.Ready()) return state.SkipWithError("the sample magazine did not open");
+  SdlScreen sdl(s, rle);
+  sdl.Draw(nullptr, POINTER_A, s);  // SDL encodes the runs at the first blit
+  for (auto _ : state) {
+    sdl.Draw(nullptr, POINTER_A, s);
+    benchmark::DoNotOptimize(sdl.target->pixels);
+    benchmark::ClobberMemory();
+  }
+}
+
+// Each iteration is one frame: the move marks, the composition redraws.
+void ComposePointerFrame(benchmark::State& state) {
+  SampleScreen s;
+  if (!s.Ready()) return state.SkipWithError("the sample magazine did not open");
+  bool atA = true;
+  for (auto _ : state) {
+    atA = !atA;
+    MovePointer(s, atA ? POINTER_A : POINTER_B);
+    s.video.Compose();
+    s.video.dirty.count = 0;
+    s.video.dirty.area = 0;
+    benchmark::DoNotOptimize(s.video.GetScreen());
+    benchmark::ClobberMemory();
+  }
+}
+
+void SdlPointerFrame(benchmark::State& state, bool rle) {
+  SampleScreen s;
+  if (!s.Ready()) return state.SkipWithError("the sample magazine did not open");
+  SdlScreen sdl(s, rle);
+  sdl.Draw(nullptr, POINTER_A, s);
+  // The clips of both moves, as the display list marks them.
+  s.video.dirty.count = 0;
+  s.video.dirty.area = 0;
+  MovePointer(s, POINTER_A);
+  MovePointer(s, POINTER_B);
+  std::vector<SDL_Rect> toB = MarkedRects(s.video);
+  s.video.dirty.count = 0;
+  s.video.dirty.area = 0;
+  MovePointer(s, POINTER_A);
+  std::vector<SDL_Rect> toA = MarkedRects(s.video);
+  bool atA = true;
+  for (auto _ : state) {
+    atA = !atA;
+    Point to = atA ? POINTER_A : POINTER_B;
+    for (const SDL_Rect& r : atA ? toA : toB) sdl.Draw(&r, to, s);
+    benchmark::DoNotOptimize(sdl.target->pixels);
+    benchmark::ClobberMemory();
+  }
+}
+
+// Presenting the whole buffer against a memcpy of the 614,400-byte screen.
+void Present(benchmark::State& state) {
+  SampleScreen s;
+  if (!s.Ready()) return state.SkipWithError("the sample magazine did not open");
+  for (auto _ : state) {
+    VesaPresent(s.video.GetScreen());
+    benchmark::ClobberMemory();
+  }
+  state.SetBytesProcessed(int64_t(state.iterations()) * s.video.modeInfo.screenSize);
+}
 
 void MemcpyScreen(benchmark::State& state) {
   std::vector<uint8_t> from(614400, 1), to(614400);
@@ -160,8 +189,22 @@ void MemcpyScreen(benchmark::State& state) {
   }
   state.SetBytesProcessed(int64_t(state.iterations()) * 614400);
 }
-BENCHMARK(MemcpyScreen);
+
+BENCHMARK(ComposeFullFrame)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(SdlFullFrame, Rle, true)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(SdlFullFrame, Key, false)->Unit(benchmark::kMicrosecond);
+BENCHMARK(ComposePointerFrame)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(SdlPointerFrame, Rle, true)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(SdlPointerFrame, Key, false)->Unit(benchmark::kMicrosecond);
+BENCHMARK(Present)->Unit(benchmark::kMicrosecond);
+BENCHMARK(MemcpyScreen)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+  std::printf("same pixels as SDL: %s\n", SamePixels() ? "yes" : "NO");
+  return RunWithRatios(argc, argv,
+                       {{"ComposeFullFrame", "SdlFullFrame/Rle|SdlFullFrame/Key"},
+                        {"ComposePointerFrame", "SdlPointerFrame/Rle|SdlPointerFrame/Key"},
+                        {"Present", "MemcpyScreen"}});
+}

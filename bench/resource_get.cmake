@@ -1,1 +1,1 @@
-target_link_libraries(bench_${name} PRIVATE vetra_resource vetra_writer vetra_test_support PkgConfig::LZO2)
+target_link_libraries(bench_${name} PRIVATE vetra_app vetra_resource vetra_writer vetra_test_support PkgConfig::LZO2)
