@@ -23,12 +23,13 @@ class CRatioReporter : public benchmark::ConsoleReporter {
   void ReportRuns(const std::vector<Run>& runs) override {
     for (const Run& run : runs) {
       const double seconds = run.GetAdjustedCPUTime() * Scale(run.time_unit);
-      if (run.run_type == Run::RT_Iteration && run.iterations > 0 && !medians.count(run.run_name.str())) {
-        times[run.run_name.str()] = seconds;
+      const std::string name = Name(run);
+      if (run.run_type == Run::RT_Iteration && run.iterations > 0 && !medians.count(name)) {
+        times[name] = seconds;
       } else if (run.run_type == Run::RT_Aggregate && run.aggregate_name == "median") {
         // With repetitions, the median of them stands for the benchmark.
-        times[run.run_name.str()] = seconds;
-        medians.insert(run.run_name.str());
+        times[name] = seconds;
+        medians.insert(name);
       }
     }
     ConsoleReporter::ReportRuns(runs);
@@ -61,6 +62,16 @@ class CRatioReporter : public benchmark::ConsoleReporter {
   }
 
  private:
+  // The benchmark's name without the repetitions that the command line adds.
+  static std::string Name(const Run& run) {
+    std::string name = run.run_name.str();
+    const size_t repeats = name.find("/repeats:");
+    if (repeats != std::string::npos) {
+      const size_t end = name.find('/', repeats + 1);
+      name.erase(repeats, end == std::string::npos ? std::string::npos : end - repeats);
+    }
+    return name;
+  }
   static double Scale(benchmark::TimeUnit unit) {
     switch (unit) {
       case benchmark::kNanosecond: return 1e-9;
