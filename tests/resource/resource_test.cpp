@@ -159,6 +159,38 @@ TEST(PackGet, EntriesRoundTripCompressedAndPlainWhateverTheLetterCase) {
   EXPECT_EQ(w.m.host->err, "");
 }
 
+// Names are found through the directory's index as they compare: letter
+// case ignored, only the first 12 characters, nothing after a terminator, and
+// only the first entry of a name, among thousands of entries.
+TEST(PackGet, EveryNameIsFoundAsNamesCompareAndTheFirstOfANameWins) {
+  std::vector<PackRecord> records;
+  auto plain = [&](std::string name, std::string_view text) {
+    records.push_back({std::move(name), 0, int32_t(text.size()), 0, Bytes(text)});
+  };
+  plain("Twelve.CHARS", "twelve");                    // no terminator
+  plain("twelve.chars", "second of the name");        // never used
+  plain(std::string("dot.bin\0junk", 12), "dot");    // bytes after the NUL not examined
+  for (int i = 0; i < 3000; ++i) plain("e" + std::to_string(i) + ".bin", std::to_string(i));
+  plain("E17.BIN", "second of e17.bin");               // never used
+  Workplace w;
+  w.dir.Write("vetra2.dat", EncodePack(records));
+  struct Case {
+    const char* asked;
+    std::string_view bytes;
+  } cases[] = {
+      {"TWELVE.chars", "twelve"}, {"twelve.charsXYZ", "twelve"}, {"DOT.BIN", "dot"},
+      {"e0.bin", "0"},            {"e17.bin", "17"},             {"E2999.BIN", "2999"},
+  };
+  EXPECT_EQ(w.Run("vetra2.dat",
+                  [&](CResource& res) {
+                    for (const Case& c : cases) {
+                      res.Get(c.asked);
+                      EXPECT_EQ(Held(res, c.asked), Bytes(c.bytes)) << c.asked;
+                    }
+                  }),
+            0);
+}
+
 // Damage done to a sound pack of one compressed entry "pic.btm" and one plain
 // entry "tail.txt".
 struct Damage {
