@@ -18,39 +18,51 @@ namespace {
 void KeyedRow(uint16_t* __restrict to, const uint16_t* __restrict from, int n) {
   int x = 0;
 #if defined(__SSE2__)
-  if (n < 32) {
-    // Too short to gain from the test (the pointer): blended straight.
-    for (int k = 0; k < n; ++k) to[k] = from[k] ? from[k] : to[k];
+  const __m128i zero = _mm_setzero_si128();
+  auto blend = [zero](uint16_t* at, const uint16_t* source) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(source));
+    const __m128i key = _mm_cmpeq_epi16(v, zero);
+    auto* d = reinterpret_cast<__m128i*>(at);
+    _mm_storeu_si128(d, _mm_or_si128(_mm_andnot_si128(key, v), _mm_and_si128(key, _mm_loadu_si128(d))));
+  };
+  if (n >= 8 && n < 32) {
+    // A short row (the pointer's): eight pixels at a time, the last eight
+    // overlapping the ones before; blending a pixel twice gives the same pixel.
+    for (; x + 8 < n; x += 8) blend(to + x, from + x);
+    blend(to + n - 8, from + n - 8);
     return;
   }
-  const __m128i zero = _mm_setzero_si128();
   for (; x + 32 <= n; x += 32) {
     const auto* s = reinterpret_cast<const __m128i*>(from + x);
-    const __m128i s0 = _mm_loadu_si128(s);
-    const __m128i s1 = _mm_loadu_si128(s + 1);
-    const __m128i s2 = _mm_loadu_si128(s + 2);
-    const __m128i s3 = _mm_loadu_si128(s + 3);
-    const __m128i any = _mm_or_si128(_mm_or_si128(s0, s1), _mm_or_si128(s2, s3));
+    const __m128i any = _mm_or_si128(_mm_or_si128(_mm_loadu_si128(s), _mm_loadu_si128(s + 1)),
+                                     _mm_or_si128(_mm_loadu_si128(s + 2), _mm_loadu_si128(s + 3)));
     if (_mm_movemask_epi8(_mm_cmpeq_epi8(any, zero)) == 0xFFFF) continue;
-    auto* d = reinterpret_cast<__m128i*>(to + x);
-    auto blend = [zero](__m128i* at, __m128i v) {
-      const __m128i key = _mm_cmpeq_epi16(v, zero);
-      _mm_storeu_si128(at, _mm_or_si128(_mm_andnot_si128(key, v), _mm_and_si128(key, _mm_loadu_si128(at))));
-    };
-    blend(d, s0);
-    blend(d + 1, s1);
-    blend(d + 2, s2);
-    blend(d + 3, s3);
+    blend(to + x, from + x);
+    blend(to + x + 8, from + x + 8);
+    blend(to + x + 16, from + x + 16);
+    blend(to + x + 24, from + x + 24);
   }
-  for (; x + 8 <= n; x += 8) {
-    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + x));
-    const __m128i key = _mm_cmpeq_epi16(v, zero);
-    auto* d = reinterpret_cast<__m128i*>(to + x);
-    _mm_storeu_si128(d, _mm_or_si128(_mm_andnot_si128(key, v), _mm_and_si128(key, _mm_loadu_si128(d))));
+  for (; x + 8 <= n; x += 8) blend(to + x, from + x);
+#endif
+  for (; x < n; ++x) to[x] = from[x] ? from[x] : to[x];
+}
+
+// An opaque row. Short rows are copied eight pixels at a time, the last eight
+// overlapping, without a call.
+inline void CopyRow(uint16_t* __restrict to, const uint16_t* __restrict from, int n) {
+#if defined(__SSE2__)
+  if (n >= 8 && n <= 64) {
+    int x = 0;
+    for (; x + 8 < n; x += 8) {
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(to + x),
+                       _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + x)));
+    }
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(to + n - 8),
+                     _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + n - 8)));
+    return;
   }
 #endif
-  // Written without a branch so that the compiler may turn it into blends.
-  for (; x < n; ++x) to[x] = from[x] ? from[x] : to[x];
+  std::memcpy(to, from, size_t(n) * 2);
 }
 
 }  // namespace
@@ -69,7 +81,7 @@ void CVideo::DrawRect(const Sprite& e, const Rect& r) {
     }
   } else {
     for (int row = 0; row < ch; ++row, from += sourcePitch, to += targetPitch) {
-      std::memcpy(to, from, size_t(cw) * 2);
+      CopyRow(to, from, cw);
     }
   }
 }
