@@ -81,6 +81,22 @@ inline void ToRgba(const uint8_t* p, int bits, uint8_t* out) {
   out[3] = 255;
 }
 
+// Whether two rows of `bytes` bytes are the same, eight bytes at a time (the C
+// library's byte-wise compare costs several times as much in WebAssembly).
+bool SameRow(const uint8_t* a, const uint8_t* b, size_t bytes) {
+  size_t i = 0;
+  for (; i + 8 <= bytes; i += 8) {
+    uint64_t x, y;
+    std::memcpy(&x, a + i, 8);
+    std::memcpy(&y, b + i, 8);
+    if (x != y) return false;
+  }
+  for (; i < bytes; ++i) {
+    if (a[i] != b[i]) return false;
+  }
+  return true;
+}
+
 }  // namespace
 
 bool CWebDisplay::Open(int w, int h) {
@@ -141,7 +157,7 @@ void CWebDisplay::Show(const DisplayFrame& frame) {
     for (int y = top; y < bottom; ++y) {
       const uint8_t* now = frame.pixels + size_t(y) * frame.pitch;
       uint8_t* was = shown.data() + size_t(y) * rowBytes;
-      if (!whole && std::memcmp(now, was, rowBytes) == 0) continue;
+      if (!whole && SameRow(now, was, rowBytes)) continue;
       size_t a = 0, b = rowBytes;
       if (!whole) {
         while (now[a] == was[a]) ++a;
