@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Installs the Debian packages that Vetra builds, runs and tests with.
-# Does nothing when they are all present; uses sudo when not run as root.
+# Installs the Debian packages that Vetra builds, runs and tests with, and enables the
+# Debian source packages that the web reader's build compiles for WebAssembly.
+# Does nothing when everything is present; uses sudo when not run as root.
 set -euo pipefail
 
 packages=(
@@ -12,17 +13,53 @@ packages=(
   clang libclang-rt-14-dev
 )
 
-missing=()
-for p in "${packages[@]}"; do
-  if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed'; then
-    missing+=("$p")
-  fi
-done
-[ ${#missing[@]} -eq 0 ] && exit 0
+# The web reader: the WebAssembly toolchain, and the headless browser its tests drive.
+web_packages=(
+  emscripten node-acorn dpkg-dev
+  chromium chromium-driver python3-selenium
+)
 
 run() {
   if [ "$(id -u)" -eq 0 ]; then "$@"; else sudo "$@"; fi
 }
+
+# Source entries for every Debian binary entry, so `apt-get source` works. Idempotent:
+# deb822 files get deb-src on their Types line, one-line lists get a deb-src twin.
+need_update=0
+enable_sources() {
+  local f
+  for f in /etc/apt/sources.list.d/*.sources; do
+    [ -f "$f" ] || continue
+    if grep -q '^URIs:.*debian' "$f" && grep -Eq '^Types:[[:space:]]*deb[[:space:]]*$' "$f"; then
+      run sed -i -E 's/^Types:[[:space:]]*deb[[:space:]]*$/Types: deb deb-src/' "$f"
+      need_update=1
+    fi
+  done
+  f=/etc/apt/sources.list
+  if [ -f "$f" ] && grep -Eq '^deb[[:space:]].*debian' "$f"; then
+    local line src
+    while IFS= read -r line; do
+      src="deb-src${line#deb}"
+      if ! grep -Fqx "$src" "$f"; then
+        printf '%s\n' "$src" | run tee -a "$f" >/dev/null
+        need_update=1
+      fi
+    done < <(grep -E '^deb[[:space:]].*debian' "$f")
+  fi
+}
+enable_sources
+
+missing=()
+for p in "${packages[@]}" "${web_packages[@]}"; do
+  if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed'; then
+    missing+=("$p")
+  fi
+done
+if [ ${#missing[@]} -eq 0 ]; then
+  if [ "$need_update" -eq 1 ]; then run apt-get update -qq; fi
+  exit 0
+fi
+
 echo "Installing: ${missing[*]}"
 export DEBIAN_FRONTEND=noninteractive
 run apt-get update -qq

@@ -1,7 +1,9 @@
 #include "machine/dos_files.h"
 
 #include <fcntl.h>
+#ifdef __linux__
 #include <linux/openat2.h>
+#endif
 #include <strings.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
@@ -84,11 +86,13 @@ int OpenBeneath(int dirfd, const fs::path& relative, int flags) {
     errno = EXDEV;  // never beneath anything
     return -1;
   }
+#ifdef __linux__
   open_how how{};
   how.flags = uint64_t(flags);
   how.resolve = RESOLVE_BENEATH | RESOLVE_NO_MAGICLINKS;
   long fd = ::syscall(SYS_openat2, dirfd, relative.c_str(), &how, sizeof how);
   if (fd >= 0 || (errno != ENOSYS && errno != EPERM)) return int(fd);
+#endif
 
   int at = ::dup(dirfd);
   if (at < 0) return -1;

@@ -1,7 +1,6 @@
 #include "soundkit/player.h"
 
 #include <algorithm>
-#include <bit>
 #include <cmath>
 #include <cstring>
 
@@ -23,6 +22,13 @@ uint8_t* PutBytes(uint8_t* out, uint32_t v, int bytes, bool bigEndian) {
   return out + bytes;
 }
 
+// The bits of a float (as std::bit_cast, which not every standard library has).
+uint32_t FloatBits(float x) {
+  uint32_t bits;
+  std::memcpy(&bits, &x, sizeof bits);
+  return bits;
+}
+
 // One 16-bit mixed sample as the format's kind of sample.
 uint8_t* PutSample(uint8_t* out, int16_t v, const AudioFormat& f) {
   switch (f.sample) {
@@ -39,7 +45,7 @@ uint8_t* PutSample(uint8_t* out, int16_t v, const AudioFormat& f) {
     case SAMPLE_S32:
       return PutBytes(out, uint32_t(int32_t(v)) << 16, 4, f.bigEndian);
     default:
-      return PutBytes(out, std::bit_cast<uint32_t>(float(v) / 32768.0f), 4, f.bigEndian);
+      return PutBytes(out, FloatBits(float(v) / 32768.0f), 4, f.bigEndian);
   }
 }
 

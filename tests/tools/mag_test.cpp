@@ -117,6 +117,10 @@ TEST(Mag, ErrorsAreOneLineNamingTheFile) {
   dir.Write("two/SAME.TXT", "y");
   dir.Write("empty.txt", "");
   dir.Write("short.dat", std::vector<uint8_t>{3, 0, 0, 0, 1, 2});
+  dir.Write("reader/vetra.js", "x");
+  dir.Write("reader/vetra.wasm", "x");
+  dir.Write("reader/vetra.html", "<!-- vetra:magazine -->\n<!-- vetra:reader -->\n");
+  dir.Write("magazine/vetra2.dat", std::vector<uint8_t>{0, 0, 0, 0});
   // A FIFO is refused at once, as input or output: it is never opened to wait for a writer.
   ASSERT_EQ(::mkfifo((dir.Path() / "fifo").c_str(), 0644), 0);
   struct Case {
@@ -136,6 +140,9 @@ TEST(Mag, ErrorsAreOneLineNamingTheFile) {
       {{"pack", "-o", "fifo", "one"}, "fifo: is a FIFO"},
       {{"pack", "one"}, "--output"},
       {{"frob"}, "frob"},
+      {{"web", "--reader", "one", "nothing", "site"}, "one: no web reader here"},
+      {{"web", "--reader", "reader", "one", "site"}, "one/vetra2.dat: no pack here"},
+      {{"web", "--reader", "reader", "magazine", "short.dat/site"}, "short.dat/site: cannot make the folder"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.args[0] + " " + c.args.back());

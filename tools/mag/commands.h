@@ -20,6 +20,7 @@ void AddBuildCommand(CLI::App& app);
 void AddPreviewCommand(CLI::App& app);
 void AddTuneCommand(CLI::App& app);
 void AddArtCommand(CLI::App& app);
+void AddWebCommand(CLI::App& app);
 
 inline constexpr void (*COMMANDS[])(CLI::App&) = {
     AddPackCommand,
@@ -34,4 +35,5 @@ inline constexpr void (*COMMANDS[])(CLI::App&) = {
     AddBuildCommand,
     AddPreviewCommand,
     AddArtCommand,
+    AddWebCommand,
 };

@@ -1,0 +1,176 @@
+#include "machine/web_display.h"
+
+#include <emscripten.h>
+
+#include <algorithm>
+#include <cstring>
+
+namespace {
+
+// Rows compared and drawn together when looking for what changed.
+constexpr int BAND_ROWS = 16;
+
+// Sizes the canvas, shows it in place of the text screen and scales it by CSS
+// in whole steps to the largest that fits the window, pixels kept square.
+EM_JS(int, vetra_canvas_open, (int width, int height), {
+  var c = document.getElementById('screen');
+  if (!c) return 0;
+  c.width = width;
+  c.height = height;
+  c.style.imageRendering = 'pixelated';
+  c.style.display = 'block';
+  var t = document.getElementById('textscreen');
+  if (t) t.style.display = 'none';
+  var fit = function() {
+    var k = Math.max(1, Math.floor(Math.min(window.innerWidth / width, window.innerHeight / height)));
+    c.style.width = (width * k) + 'px';
+    c.style.height = (height * k) + 'px';
+  };
+  fit();
+  if (!Module.vetraFit) {
+    Module.vetraFit = fit;
+    window.addEventListener('resize', function() { Module.vetraFit(); });
+  }
+  Module.vetraFit = fit;
+  Module.vetraContext = c.getContext('2d', {alpha: false});
+  return Module.vetraContext ? 1 : 0;
+});
+
+EM_JS(void, vetra_canvas_close, (), {
+  var c = document.getElementById('screen');
+  if (c) c.style.display = 'none';
+});
+
+// Puts rectangles [x, y, w, h] of the `width` x `height` RGBA pixels at
+// `pixels` on the canvas.
+EM_JS(void, vetra_canvas_put, (const uint8_t* pixels, int width, int height, const int* rects, int count), {
+  var ctx = Module.vetraContext;
+  if (!ctx) return;
+  if (!Module.vetraFirstFrameMs) Module.vetraFirstFrameMs = performance.now();  // for the benchmark
+  var image = new ImageData(new Uint8ClampedArray(HEAPU8.buffer, pixels, width * height * 4), width, height);
+  for (var i = 0; i < count; i++) {
+    var r = (rects >> 2) + i * 4;
+    ctx.putImageData(image, 0, 0, HEAP32[r], HEAP32[r + 1], HEAP32[r + 2], HEAP32[r + 3]);
+  }
+});
+
+// One pixel of a frame as 8-bit red, green and blue: narrower fields widened
+// by repeating their top bits.
+inline void ToRgba(const uint8_t* p, int bits, uint8_t* out) {
+  if (bits == 15 || bits == 16) {
+    unsigned v = unsigned(p[0]) | unsigned(p[1]) << 8;
+    unsigned r, g, b;
+    if (bits == 16) {
+      r = v >> 11;
+      g = (v >> 5) & 0x3F;
+      b = v & 0x1F;
+      out[1] = uint8_t(g << 2 | g >> 4);
+    } else {
+      r = (v >> 10) & 0x1F;
+      g = (v >> 5) & 0x1F;
+      b = v & 0x1F;
+      out[1] = uint8_t(g << 3 | g >> 2);
+    }
+    out[0] = uint8_t(r << 3 | r >> 2);
+    out[2] = uint8_t(b << 3 | b >> 2);
+  } else {
+    out[0] = p[2];
+    out[1] = p[1];
+    out[2] = p[0];
+  }
+  out[3] = 255;
+}
+
+// Whether two rows of `bytes` bytes are the same, eight bytes at a time (the C
+// library's byte-wise compare costs several times as much in WebAssembly).
+bool SameRow(const uint8_t* a, const uint8_t* b, size_t bytes) {
+  size_t i = 0;
+  for (; i + 8 <= bytes; i += 8) {
+    uint64_t x, y;
+    std::memcpy(&x, a + i, 8);
+    std::memcpy(&y, b + i, 8);
+    if (x != y) return false;
+  }
+  for (; i < bytes; ++i) {
+    if (a[i] != b[i]) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+bool CWebDisplay::Open(int w, int h) {
+  if (w <= 0 || h <= 0 || vetra_canvas_open(w, h) == 0) return false;
+  width = w;
+  height = h;
+  rgba.assign(size_t(w) * h * 4, 0);
+  for (size_t i = 3; i < rgba.size(); i += 4) rgba[i] = 255;
+  shown.clear();
+  open = true;
+  return true;
+}
+
+void CWebDisplay::Close() {
+  if (!open) return;
+  vetra_canvas_close();
+  open = false;
+  shown.clear();
+}
+
+void CWebDisplay::Present(const DisplayFrame& frame, std::span<const WebRect> changed) {
+  if (!open || frame.pixels == nullptr) return;
+  const int bits = frame.bitsPerPixel;
+  const int bytes = (bits + 7) / 8;
+  if (bytes < 2 || bytes > 4) return;
+  std::vector<int> rects;
+  for (WebRect r : changed) {
+    const int x0 = std::max(r.x, 0), y0 = std::max(r.y, 0);
+    const int x1 = std::min({r.x + r.w, width, frame.width});
+    const int y1 = std::min({r.y + r.h, height, frame.height});
+    if (x0 >= x1 || y0 >= y1) continue;
+    for (int y = y0; y < y1; ++y) {
+      const uint8_t* src = frame.pixels + size_t(y) * frame.pitch + size_t(x0) * bytes;
+      uint8_t* dst = rgba.data() + (size_t(y) * width + x0) * 4;
+      for (int x = x0; x < x1; ++x, src += bytes, dst += 4) ToRgba(src, bits, dst);
+    }
+    rects.insert(rects.end(), {x0, y0, x1 - x0, y1 - y0});
+  }
+  if (!rects.empty()) vetra_canvas_put(rgba.data(), width, height, rects.data(), int(rects.size() / 4));
+}
+
+void CWebDisplay::Show(const DisplayFrame& frame) {
+  if (!open || frame.pixels == nullptr) return;
+  const int bytes = (frame.bitsPerPixel + 7) / 8;
+  const int rows = std::min(frame.height, height);
+  const size_t rowBytes = size_t(std::min(frame.width, width)) * bytes;
+  const bool whole = shown.size() != size_t(rows) * rowBytes || shownPitch != frame.pitch ||
+                     shownBits != frame.bitsPerPixel;
+  if (whole) {
+    shown.resize(size_t(rows) * rowBytes);
+    shownPitch = frame.pitch;
+    shownBits = frame.bitsPerPixel;
+  }
+  bands.clear();
+  for (int top = 0; top < rows; top += BAND_ROWS) {
+    const int bottom = std::min(top + BAND_ROWS, rows);
+    size_t first = rowBytes, last = 0;
+    for (int y = top; y < bottom; ++y) {
+      const uint8_t* now = frame.pixels + size_t(y) * frame.pitch;
+      uint8_t* was = shown.data() + size_t(y) * rowBytes;
+      if (!whole && SameRow(now, was, rowBytes)) continue;
+      size_t a = 0, b = rowBytes;
+      if (!whole) {
+        while (now[a] == was[a]) ++a;
+        while (now[b - 1] == was[b - 1]) --b;
+      }
+      first = std::min(first, a);
+      last = std::max(last, b);
+      std::memcpy(was, now, rowBytes);
+    }
+    if (first < last) {
+      const int x0 = int(first / bytes), x1 = int((last + bytes - 1) / bytes);
+      bands.push_back({x0, top, x1 - x0, bottom - top});
+    }
+  }
+  Present(frame, bands);
+}

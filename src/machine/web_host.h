@@ -1,0 +1,63 @@
+// The host for a browser page: the page's clock, a 640 x 480 canvas drawn
+// with its 2D context, the page's pointer, keys and wheel, Web Audio, and the
+// page itself as the terminal. Every wait yields to the page (ASYNCIFY), so
+// that the browser draws, plays and delivers events meanwhile.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "machine/host.h"
+#include "machine/web_audio.h"
+#include "machine/web_display.h"
+#include "machine/web_keys.h"
+#include "machine/web_terminal.h"
+
+class WebHost : public Host {
+ public:
+  WebHost();
+  ~WebHost() override;
+
+  uint64_t Microseconds() override;
+  void SleepUntil(uint64_t us) override;
+  void Pump() override;
+  void Retrace() override;
+
+  bool OpenDisplay(int width, int height, std::string& why) override;
+  void CloseDisplay() override;
+
+  PointerState Pointer() override;
+  void WarpPointer(int x, int y) override;
+  void TakeButtonChanges(std::vector<ButtonChange>& out) override;
+
+  void WriteStdout(std::string_view utf8) override;
+  void WriteStderr(std::string_view utf8) override;
+  CTerminal& Terminal() override { return terminal; }
+  CAudioOutput& Audio() override { return audio; }
+
+  // What the page's events bring (called from the event handlers, while the
+  // program waits).
+  void KeyDown(WebConsoleKey key);
+  void PointerMoved(int x, int y);
+  void ButtonChanged(int bit, bool down);
+  void Wheel(double delta, int mode);
+
+ private:
+  // Shows the frame buffer if it changed, at most once a refresh.
+  void ShowFrame(bool retrace);
+
+  double start;
+  uint64_t lastShownUs = 0;
+  uint64_t lastRetraceUs = 0;
+  std::vector<WebConsoleKey> keys;  // not yet given to the machine
+  double wheelPending = 0;
+  int pointerX = 0;
+  int pointerY = 0;
+  int buttons = 0;
+  bool parked = false;
+  std::vector<ButtonChange> changes;
+  CWebDisplay display;
+  CWebTerminal terminal;
+  CWebAudio audio;
+};

@@ -1,0 +1,33 @@
+// What the page's keys and wheel mean to the machine: DOM key names (the
+// KeyboardEvent's `key`) as console keys, and wheel movement as page steps.
+// Plain C++, so that tests check it without a browser.
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+
+// A console key: its character code and PC scan code; character 0 marks an
+// extended key, read as 0 and then the scan code.
+struct WebConsoleKey {
+  uint8_t ascii = 0;
+  uint8_t scan = 0;
+};
+
+// The console key for a key press, or false for keys that are not the
+// program's (modifiers, keys held with Ctrl, Alt or Meta, which the browser
+// keeps, and characters that code page 437 lacks).
+bool DomKeyToConsole(std::string_view key, bool ctrl, bool alt, bool meta, WebConsoleKey& out);
+
+// How the wheel reports its movement (WheelEvent.deltaMode).
+inline constexpr int WHEEL_PIXELS = 0;
+inline constexpr int WHEEL_LINES = 1;
+inline constexpr int WHEEL_PAGES = 2;
+
+// Adds one wheel event's vertical movement to `pending` and answers the whole
+// steps it completes: positive down (the next page), negative up. A notch of
+// a mouse wheel is one step, however the browser measures it.
+int WheelSteps(double& pending, double delta, int mode);
+
+// The keys a wheel step stands for: Down and Up.
+inline constexpr WebConsoleKey WHEEL_DOWN_KEY{0, 80};
+inline constexpr WebConsoleKey WHEEL_UP_KEY{0, 72};

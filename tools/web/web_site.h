@@ -1,0 +1,24 @@
+// A built magazine published for web browsers: the web reader's files and the
+// magazine as a static site, or as one self-contained page that opens from a
+// file without a server.
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+struct WebSiteOptions {
+  std::filesystem::path magazine;  // the folder that holds the pack (and data/), or the pack
+  std::filesystem::path site;      // the site's folder; with singleFile, a .html file or a folder
+  std::filesystem::path reader;    // the web reader's folder; empty: the built or installed one
+  bool singleFile = false;
+};
+
+// The folders where a web reader is looked for when none is given: the one the
+// `web` preset builds in this source tree, then the installed one.
+std::vector<std::filesystem::path> WebReaderPlaces();
+
+// Publishes the magazine; answers the files written. CToolError (one line
+// naming the file) when the reader or the pack is missing or the site cannot
+// be written.
+std::vector<std::filesystem::path> PublishWebSite(const WebSiteOptions& options);
