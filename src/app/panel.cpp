@@ -67,6 +67,8 @@ void CPanel::SetUp() {
 
   page.LoadPage("mainmenu.tda", 1, 0);
   Touch(pageSprite);
+  windowTitleShown = false;
+  ShowWindowTitle();
   highlight = HIGHLIGHT_NONE;
   exitRequested = 0;
   exitCountdown = 0;
@@ -100,6 +102,7 @@ void CPanel::Frame() {
     ShowBackHighlight();
   }
   if (KeyWaiting()) Key();
+  ShowWindowTitle();
 
   if (exitCountdown > 0) {
     if (exitCountdown == 1) video.HideSprite(exitSprite);
@@ -170,13 +173,18 @@ void CPanel::Key() {
       case 63:
         SwitchMusic(MUSIC_SILENCE, resources);
         break;
-      case 72:  // Up, Left
+      case 71:  // Home: the contents, as the menu button
+        Open("mainmenu.tda");
+        break;
+      case 72:  // Up, Left, Page Up (the wheel turned up comes as Page Up)
       case 75:
+      case 73:
         page.PrevPage();
         TouchTurnedPage();
         break;
-      case 77:  // Right, Down
+      case 77:  // Right, Down, Page Down (the wheel turned down comes as Page Down)
       case 80:
+      case 81:
         page.NextPage();
         TouchTurnedPage();
         break;
@@ -189,6 +197,9 @@ void CPanel::Key() {
     ShowBackHighlight();
   } else if (key == 27) {  // Esc
     RequestLeave();
+  } else if (key == ' ') {  // Space: next page
+    page.NextPage();
+    TouchTurnedPage();
   }
 }
 
@@ -220,6 +231,17 @@ void CPanel::ShowBackHighlight() {
     video.HideSprite(highlightSprites[highlight]);
   }
   ShowHighlight(HIGHLIGHT_BACK);
+}
+
+// The window's title names the program and the page's title, set again only
+// when the page's title changes.
+void CPanel::ShowWindowTitle() {
+  const char* title = page.GetTitle();
+  const std::string now = title != nullptr ? title : "";
+  if (windowTitleShown && now == windowTitle) return;
+  windowTitle = now;
+  windowTitleShown = true;
+  SetWindowTitle(now.empty() ? "Vetra" : ("Vetra - " + now).c_str());
 }
 
 // Writing a sprite's own state back marks it for redrawing.

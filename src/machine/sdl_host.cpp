@@ -11,6 +11,7 @@
 #include "machine/machine.h"
 #include "machine/screenshot.h"
 #include "machine/sdl_display.h"
+#include "machine/settings_files.h"
 #include "machine/vbe_bios.h"
 
 namespace {
@@ -115,10 +116,27 @@ void SdlHost::SaveScreen() {
   std::filesystem::path here = std::filesystem::current_path(ec);
   if (ec) here = ".";
   if (SaveScreenshot(machine->Vbe().Frame(), here, name, why)) {
-    WriteStderr("vetra: screen saved as " + name + "\n");
+    const std::string where = (here / name).string();
+    notice = "screen saved as " + where;
+    WriteStderr("vetra: screen saved as " + where + "\n");
   } else {
+    notice = "screen not saved: " + why;
     WriteStderr("vetra: the screen could not be saved: " + why + "\n");
   }
+  ShowTitle();
+}
+
+void SdlHost::SetTitle(std::string_view utf8) {
+  if (utf8 == title) return;
+  title = utf8;
+  notice.clear();
+  ShowTitle();
+}
+
+void SdlHost::ShowTitle() {
+  if (!display->IsOpen()) return;
+  const std::string shown = notice.empty() ? title : title + " \u2014 " + notice;
+  SDL_SetWindowTitle(display->Window(), shown.c_str());
 }
 
 bool SdlHost::OpenDisplay(int width, int height, std::string& why) {
@@ -138,7 +156,9 @@ bool SdlHost::OpenDisplay(int width, int height, std::string& why) {
     }
     videoStarted = true;
   }
-  return display->Open(width, height, why);
+  if (!display->Open(width, height, why)) return false;
+  ShowTitle();
+  return true;
 }
 
 void SdlHost::CloseDisplay() { display->Close(); }
@@ -151,4 +171,17 @@ void SdlHost::WriteStdout(std::string_view utf8) {
 void SdlHost::WriteStderr(std::string_view utf8) {
   std::fwrite(utf8.data(), 1, utf8.size(), stderr);
   std::fflush(stderr);
+}
+
+bool SdlHost::ReadSetting(std::string_view name, std::string& text) {
+  return ReadSettingsFile(SettingsFile(name), text);
+}
+
+std::string SdlHost::WriteSetting(std::string_view name, std::string_view text) {
+  return WriteSettingsFile(SettingsFile(name), text);
+}
+
+std::string SdlHost::SettingPlace(std::string_view name) {
+  const std::filesystem::path file = SettingsFile(name);
+  return file.empty() ? std::string(name) : file.string();
 }
