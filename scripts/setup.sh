@@ -1,16 +1,26 @@
 #!/usr/bin/env bash
-# Installs the Debian packages that Vetra builds, runs and tests with.
-# Does nothing when they are all present; uses sudo when not run as root.
+# Installs the Debian packages that Vetra needs. Two lists: what building and
+# reading need (scripts/run.sh), and what the tests add (scripts/test.sh, with
+# --test). Does nothing when they are all present; uses sudo when not root.
+#   bash scripts/setup.sh          build and read
+#   bash scripts/setup.sh --test   build, read and test
 set -euo pipefail
 
-packages=(
+build_packages=(
   cmake ninja-build g++ pkg-config
   libsdl2-dev liblzo2-dev libopenmpt-dev libncurses-dev
   libpng-dev libfreetype-dev fonts-dejavu-core libcli11-dev
+)
+
+test_packages=(
   libgtest-dev libbenchmark-dev openmpt123
   xvfb xdotool imagemagick libx11-dev
   clang libclang-rt-14-dev
+  lintian dpkg-dev file
 )
+
+packages=("${build_packages[@]}")
+if [ "${1:-}" = "--test" ]; then packages+=("${test_packages[@]}"); fi
 
 missing=()
 for p in "${packages[@]}"; do

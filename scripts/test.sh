@@ -1,14 +1,17 @@
 #!/usr/bin/env bash
-# Sets up, builds and runs every test: first the default build, then again
-# under AddressSanitizer and UndefinedBehaviorSanitizer (the asan preset),
-# then the libFuzzer targets: their seeds replayed and each target fuzzed for
-# a short, bounded time (FUZZ_SECONDS a target, 30 by default; 0 replays only).
+# Sets up, builds and runs every test: first the default build (with the
+# tests and benchmarks turned on), then its Debian package, checked with
+# lintian; then again under AddressSanitizer and UndefinedBehaviorSanitizer
+# (the asan preset), then the libFuzzer targets: their seeds replayed and each
+# target fuzzed for a short, bounded time (FUZZ_SECONDS a target, 30 by
+# default; 0 replays only).
 set -euo pipefail
 cd "$(dirname "$0")/.."
-bash scripts/setup.sh
-cmake --preset default
+bash scripts/setup.sh --test
+cmake --preset default -DVETRA_TESTS=ON -DVETRA_BENCH=ON
 cmake --build --preset default
 ctest --preset default
+bash scripts/package.sh
 cmake --preset asan
 cmake --build --preset asan
 ctest --preset asan

@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <csignal>
+#include <cstdlib>
 #include <cstdio>
 #include <filesystem>
 #include <thread>
@@ -115,7 +116,16 @@ void SdlHost::SaveScreen() {
   std::error_code ec;
   std::filesystem::path here = std::filesystem::current_path(ec);
   if (ec) here = ".";
-  if (SaveScreenshot(machine->Vbe().Frame(), here, name, why)) {
+  // A reader started from the menu runs in the installed magazine's folder,
+  // which the user may not write to: the home folder takes the picture then.
+  bool saved = SaveScreenshot(machine->Vbe().Frame(), here, name, why);
+  const char* home = std::getenv("HOME");
+  if (!saved && home != nullptr && home[0] == '/' && std::filesystem::path(home) != here) {
+    std::string elsewhere;
+    here = home;
+    saved = SaveScreenshot(machine->Vbe().Frame(), here, name, elsewhere);
+  }
+  if (saved) {
     const std::string where = (here / name).string();
     notice = "screen saved as " + where;
     WriteStderr("vetra: screen saved as " + where + "\n");
