@@ -1,6 +1,10 @@
 #include "app/panel.h"
 
+#include <string_view>
+
 #include "app/music.h"
+#include "format/code_page.h"
+#include "format/utf8.h"
 #include "input/mouse.h"
 #include "page/page.h"
 #include "platform/dos.h"
@@ -28,6 +32,23 @@ void WaitForRetrace() {
   }
   while (!(PortIn(kVgaInputStatus) & kVerticalRetrace)) {
   }
+}
+
+// A page title's bytes are in the code page of the magazine's fonts, which
+// the pack does not name: CP437 (the PC's own) or Latin-1. A title whose
+// bytes above 127 are all printable Latin-1 characters (160 to 255) is read
+// as Latin-1; any byte from 128 to 159 has meaning only in CP437.
+std::string TitleToUtf8(std::string_view title) {
+  CodePage page = CodePage::LATIN1;
+  for (unsigned char c : title) {
+    if (c >= 0x80 && c < 0xA0) page = CodePage::CP437;
+  }
+  std::string out;
+  for (unsigned char c : title) {
+    const char32_t ch = CodePageCharacter(page, c);
+    if (ch >= 0x20) AppendUtf8(out, ch);
+  }
+  return out;
 }
 
 }  // namespace
@@ -241,7 +262,7 @@ void CPanel::ShowWindowTitle() {
   if (windowTitleShown && now == windowTitle) return;
   windowTitle = now;
   windowTitleShown = true;
-  SetWindowTitle(now.empty() ? "Vetra" : ("Vetra - " + now).c_str());
+  SetWindowTitle(now.empty() ? "Vetra" : ("Vetra - " + TitleToUtf8(now)).c_str());
 }
 
 // Writing a sprite's own state back marks it for redrawing.

@@ -283,4 +283,4 @@ void Machine::WriteStdout(std::string_view cp437) { host->WriteStdout(Cp437ToUtf
 
 void Machine::WriteStderr(std::string_view cp437) { host->WriteStderr(Cp437ToUtf8(cp437)); }
 
-void Machine::SetWindowTitle(std::string_view cp437) { host->SetTitle(Cp437ToUtf8(cp437)); }
+void Machine::SetWindowTitle(std::string_view utf8) { host->SetTitle(utf8); }

@@ -101,8 +101,8 @@ class Machine {
   void WriteStdout(std::string_view cp437);
   void WriteStderr(std::string_view cp437);
 
-  // The window's title (code page 437), shown by the host as UTF-8.
-  void SetWindowTitle(std::string_view cp437);
+  // The window's title, in UTF-8.
+  void SetWindowTitle(std::string_view utf8);
 
   // Requests to leave from outside (window closed, Ctrl+C, SIGTERM).
   void RequestLeave() { leaveRequested = true; }

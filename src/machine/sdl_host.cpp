@@ -145,7 +145,7 @@ void SdlHost::SetTitle(std::string_view utf8) {
 
 void SdlHost::ShowTitle() {
   if (!display->IsOpen()) return;
-  const std::string shown = notice.empty() ? title : title + " \u2014 " + notice;
+  const std::string shown = notice.empty() ? title : title + " - " + notice;
   SDL_SetWindowTitle(display->Window(), shown.c_str());
 }
 

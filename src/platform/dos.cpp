@@ -23,7 +23,7 @@ void FileClose(int handle) { M().Files().Close(handle); }
 void WriteStdout(const char* text) { M().WriteStdout(text); }
 void WriteStderr(const char* text) { M().WriteStderr(text); }
 
-void SetWindowTitle(const char* text) { M().SetWindowTitle(text); }
+void SetWindowTitle(const char* utf8) { M().SetWindowTitle(utf8); }
 
 void ExitProcess(int status) { M().EndProcess(status); }
 
