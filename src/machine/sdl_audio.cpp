@@ -6,8 +6,6 @@
 #include <bit>
 #include <cstring>
 
-#include "machine/quiet_alsa.h"
-
 namespace {
 
 constexpr char DEFAULT_OUTPUT[] = "default output";
@@ -64,7 +62,6 @@ CSdlAudio::~CSdlAudio() { Close(); }
 
 bool CSdlAudio::StartDriver() {
   if (driverStarted) return true;
-  QuietAlsaMessages();
   if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return false;
   driverStarted = true;
   return true;

@@ -10,6 +10,7 @@
 #include <thread>
 
 #include "machine/machine.h"
+#include "machine/quiet_libraries.h"
 #include "machine/screenshot.h"
 #include "machine/sdl_display.h"
 #include "machine/settings_files.h"
@@ -34,6 +35,7 @@ uint64_t SteadyMicros() {
 }  // namespace
 
 SdlHost::SdlHost() : start(SteadyMicros()), display(std::make_unique<SdlDisplay>()) {
+  QuietLibraryMessages();
   // Ctrl+C, a termination request and the terminal closing (hang-up) all
   // ask the program to leave in order, as closing the window does.
   struct sigaction action {};

@@ -1,5 +1,6 @@
-#include "machine/quiet_alsa.h"
+#include "machine/quiet_libraries.h"
 
+#include <SDL.h>
 #include <dlfcn.h>
 
 namespace {
@@ -11,12 +12,15 @@ using SetAlsaErrorHandler = int (*)(AlsaErrorHandler handler);
 
 void IgnoreAlsaError(const char*, int, const char*, int, const char*, ...) {}
 
+void IgnoreSdlLog(void*, int, SDL_LogPriority, const char*) {}
+
 }  // namespace
 
-void QuietAlsaMessages() {
+void QuietLibraryMessages() {
   static bool done = false;
   if (done) return;
   done = true;
+  SDL_LogSetOutputFunction(IgnoreSdlLog, nullptr);
   // Kept loaded for the rest of the run: the handler lives in the library,
   // which SDL opens (and finds already loaded) under the same name.
   void* alsa = dlopen("libasound.so.2", RTLD_NOW | RTLD_GLOBAL);
