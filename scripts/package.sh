@@ -10,7 +10,6 @@ rm -rf "$out"
 cpack --config build/default/CPackConfig.cmake -B "$out" > "$out.log" 2>&1 || { cat "$out.log"; exit 1; }
 deb=$(ls "$out"/*.deb)
 dpkg-deb --field "$deb" Package Version Depends
-# Errors fail the check; warnings are shown. The package is built by CPack,
-# not from a Debian source package, so tags about the source are not ours.
-lintian --fail-on error --suppress-tags-from-file /dev/null "$deb"
+# Errors fail the check; warnings are shown.
+lintian --fail-on error "$deb"
 echo "package: $deb"

@@ -16,7 +16,7 @@ test_packages=(
   libgtest-dev libbenchmark-dev openmpt123
   xvfb xdotool imagemagick libx11-dev
   clang libclang-rt-14-dev
-  lintian dpkg-dev file
+  lintian dpkg-dev file desktop-file-utils
 )
 
 packages=("${build_packages[@]}")

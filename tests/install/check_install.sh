@@ -39,7 +39,7 @@ done
 desktop=$prefix/share/applications/vetra.desktop
 grep -qx "Exec=$prefix/bin/vetra %f" "$desktop" || { echo "wrong Exec in vetra.desktop"; failed=1; }
 grep -qx "Path=$prefix/share/vetra" "$desktop" || { echo "wrong Path in vetra.desktop"; failed=1; }
-if command -v desktop-file-validate > /dev/null; then desktop-file-validate "$desktop" || failed=1; fi
+desktop-file-validate "$desktop" || failed=1
 
 # The installed programs run; the installed sample is a magazine vetra-mag accepts.
 version=$("$prefix/bin/vetra" --version)
