@@ -257,10 +257,11 @@ void CPanel::ShowBackHighlight() {
 // The window's title names the program and the page's title, set again only
 // when the page's title changes.
 void CPanel::ShowWindowTitle() {
+  // Compared in place: a frame in which nothing happens allocates nothing.
   const char* title = page.GetTitle();
-  const std::string now = title != nullptr ? title : "";
+  const std::string_view now = title != nullptr ? title : "";
   if (windowTitleShown && now == windowTitle) return;
-  windowTitle = now;
+  windowTitle.assign(now);
   windowTitleShown = true;
   SetWindowTitle(now.empty() ? "Vetra" : ("Vetra - " + TitleToUtf8(now)).c_str());
 }
