@@ -21,7 +21,7 @@ seconds=${3:-10}
 settle=2
 vetra=$(realpath "$build/vetra")
 for tool in Xvfb xdotool; do
-  command -v "$tool" > /dev/null || { echo "$tool is missing (scripts/setup.sh installs it)" >&2; exit 1; }
+  command -v "$tool" > /dev/null || { echo "$tool is missing (bash scripts/setup.sh --test installs it)" >&2; exit 1; }
 done
 [ -x "$vetra" ] || { echo "no reader at $vetra: build first" >&2; exit 1; }
 

@@ -10,7 +10,7 @@ cd "$(dirname "$0")/.."
 seconds="${FUZZ_SECONDS:-30}"
 targets="${FUZZ_TARGETS:-pack page font picture xm}"
 
-bash scripts/setup.sh
+bash scripts/setup.sh --test
 cmake --preset fuzz
 cmake --build --preset fuzz
 ctest --preset fuzz

@@ -11,7 +11,7 @@ cd "$(dirname "$0")/.."
 roots=("$@")
 [ ${#roots[@]} -gt 0 ] || roots=(fuzz/corpus)
 
-bash scripts/setup.sh
+bash scripts/setup.sh --test
 cmake --preset fuzz-coverage
 cmake --build --preset fuzz-coverage
 

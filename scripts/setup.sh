@@ -1,23 +1,42 @@
 #!/usr/bin/env bash
-# Installs the Debian packages that Vetra builds, runs and tests with, and enables the
-# Debian source packages that the web reader's build compiles for WebAssembly.
-# Does nothing when everything is present; uses sudo when not run as root.
+# Installs the Debian packages that Vetra needs, from three lists: what building
+# and reading need (scripts/run.sh), what the web reader's build needs
+# (scripts/web.sh, with --web: the WebAssembly toolchain, and the Debian source
+# entries whose packages it compiles), and what the tests add (scripts/test.sh,
+# with --test: everything). Does nothing when all is present; uses sudo when
+# not root.
+#   bash scripts/setup.sh          build and read
+#   bash scripts/setup.sh --web    build, read and build the web reader
+#   bash scripts/setup.sh --test   build, read, the web reader, and test
 set -euo pipefail
 
-packages=(
+build_packages=(
   cmake ninja-build g++ pkg-config
   libsdl2-dev liblzo2-dev libopenmpt-dev libncurses-dev
   libpng-dev libfreetype-dev fonts-dejavu-core libcli11-dev libxxhash-dev
+)
+
+# The web reader: the WebAssembly toolchain, and what fetches Debian's sources.
+web_packages=(
+  emscripten node-acorn dpkg-dev
+)
+
+test_packages=(
   libgtest-dev libbenchmark-dev openmpt123
   xvfb xdotool imagemagick libx11-dev
   clang libclang-rt-14-dev
-)
-
-# The web reader: the WebAssembly toolchain, and the headless browser its tests drive.
-web_packages=(
-  emscripten node-acorn dpkg-dev
+  lintian dpkg-dev file desktop-file-utils
   chromium chromium-driver python3-selenium
 )
+
+packages=("${build_packages[@]}")
+web=0
+case "${1:-}" in
+  --web) packages+=("${web_packages[@]}"); web=1 ;;
+  --test) packages+=("${web_packages[@]}" "${test_packages[@]}"); web=1 ;;
+  "") ;;
+  *) echo "usage: bash scripts/setup.sh [--web|--test]" >&2; exit 2 ;;
+esac
 
 run() {
   if [ "$(id -u)" -eq 0 ]; then "$@"; else sudo "$@"; fi
@@ -47,10 +66,10 @@ enable_sources() {
     done < <(grep -E '^deb[[:space:]].*debian' "$f")
   fi
 }
-enable_sources
+if [ "$web" -eq 1 ]; then enable_sources; fi
 
 missing=()
-for p in "${packages[@]}" "${web_packages[@]}"; do
+for p in "${packages[@]}"; do
   if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed'; then
     missing+=("$p")
   fi

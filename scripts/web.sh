@@ -4,7 +4,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 port=${PORT:-8000}
-bash scripts/setup.sh
+bash scripts/setup.sh --web
 cmake --preset default
 cmake --build --preset default --target vetra-mag
 cmake --preset web

@@ -44,7 +44,8 @@ int AnswerInformationSwitch(int argc, char** argv) {
           "  --help      show this help\n"
           "  --version   show the version\n"
           "In the reader: the mouse turns pages and follows links; F1 to F4 choose the music,\n"
-          "F5 silences it; the arrows turn pages; Backspace or the right button goes back;\n"
+          "F5 silences it; the arrows, the wheel, Page Up, Page Down and Space turn pages;\n"
+          "Home opens the contents; Backspace or the right button goes back;\n"
           "Esc twice leaves; F11 or Alt+Enter toggles full screen; F12 saves the screen.\n";
       WriteStdout(usage.c_str());
       return 1;

@@ -1,6 +1,10 @@
 #include "app/panel.h"
 
+#include <string_view>
+
 #include "app/music.h"
+#include "format/code_page.h"
+#include "format/utf8.h"
 #include "input/mouse.h"
 #include "page/page.h"
 #include "platform/dos.h"
@@ -28,6 +32,23 @@ void WaitForRetrace() {
   }
   while (!(PortIn(kVgaInputStatus) & kVerticalRetrace)) {
   }
+}
+
+// A page title's bytes are in the code page of the magazine's fonts, which
+// the pack does not name: CP437 (the PC's own) or Latin-1. A title whose
+// bytes above 127 are all printable Latin-1 characters (160 to 255) is read
+// as Latin-1; any byte from 128 to 159 has meaning only in CP437.
+std::string TitleToUtf8(std::string_view title) {
+  CodePage page = CodePage::LATIN1;
+  for (unsigned char c : title) {
+    if (c >= 0x80 && c < 0xA0) page = CodePage::CP437;
+  }
+  std::string out;
+  for (unsigned char c : title) {
+    const char32_t ch = CodePageCharacter(page, c);
+    if (ch >= 0x20) AppendUtf8(out, ch);
+  }
+  return out;
 }
 
 }  // namespace
@@ -67,6 +88,8 @@ void CPanel::SetUp() {
 
   page.LoadPage("mainmenu.tda", 1, 0);
   Touch(pageSprite);
+  windowTitleShown = false;
+  ShowWindowTitle();
   highlight = HIGHLIGHT_NONE;
   exitRequested = 0;
   exitCountdown = 0;
@@ -100,6 +123,7 @@ void CPanel::Frame() {
     ShowBackHighlight();
   }
   if (KeyWaiting()) Key();
+  ShowWindowTitle();
 
   if (exitCountdown > 0) {
     if (exitCountdown == 1) video.HideSprite(exitSprite);
@@ -170,13 +194,18 @@ void CPanel::Key() {
       case 63:
         SwitchMusic(MUSIC_SILENCE, resources);
         break;
-      case 72:  // Up, Left
+      case 71:  // Home: the contents, as the menu button
+        Open("mainmenu.tda");
+        break;
+      case 72:  // Up, Left, Page Up (the wheel turned up comes as Page Up)
       case 75:
+      case 73:
         page.PrevPage();
         TouchTurnedPage();
         break;
-      case 77:  // Right, Down
+      case 77:  // Right, Down, Page Down (the wheel turned down comes as Page Down)
       case 80:
+      case 81:
         page.NextPage();
         TouchTurnedPage();
         break;
@@ -189,6 +218,9 @@ void CPanel::Key() {
     ShowBackHighlight();
   } else if (key == 27) {  // Esc
     RequestLeave();
+  } else if (key == ' ') {  // Space: next page
+    page.NextPage();
+    TouchTurnedPage();
   }
 }
 
@@ -220,6 +252,18 @@ void CPanel::ShowBackHighlight() {
     video.HideSprite(highlightSprites[highlight]);
   }
   ShowHighlight(HIGHLIGHT_BACK);
+}
+
+// The window's title names the program and the page's title, set again only
+// when the page's title changes.
+void CPanel::ShowWindowTitle() {
+  // Compared in place: a frame in which nothing happens allocates nothing.
+  const char* title = page.GetTitle();
+  const std::string_view now = title != nullptr ? title : "";
+  if (windowTitleShown && now == windowTitle) return;
+  windowTitle.assign(now);
+  windowTitleShown = true;
+  SetWindowTitle(now.empty() ? "Vetra" : ("Vetra - " + TitleToUtf8(now)).c_str());
 }
 
 // Writing a sprite's own state back marks it for redrawing.

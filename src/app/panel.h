@@ -1,6 +1,8 @@
 // The panel: the viewer's one screen and its frame loop.
 #pragma once
 
+#include <string>
+
 #include <cstdint>
 
 #include "format/panel_layout.h"
@@ -65,11 +67,14 @@ class CPanel {
   void Touch(int handle);
   void TouchPage();
   void TouchTurnedPage();
+  void ShowWindowTitle();
 
   CResource& resources;
   CVideo& video;
   CPage& page;
   CMouse& mouse;
+  std::string windowTitle;  // the page title the window's title was last set from
+  bool windowTitleShown = false;
 };
 
 // Sets the panel up, runs its frames until the user has confirmed leaving,

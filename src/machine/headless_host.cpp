@@ -111,6 +111,10 @@ void HeadlessHost::Release(int button) {
   buttonChanges.push_back({uint8_t(button), false});
 }
 
+void HeadlessHost::Wheel(int notches) {
+  if (machine != nullptr) machine->TurnWheel(notches);
+}
+
 void HeadlessHost::Tap(int button) {
   Press(button);
   Release(button);

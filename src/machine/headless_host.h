@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <deque>
 #include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -55,11 +56,24 @@ class HeadlessHost : public Host {
   void Press(int button);
   void Release(int button);
   void Tap(int button);
+  // Turns the wheel: positive notches away from the user, negative towards.
+  void Wheel(int notches);
 
+  void SetTitle(std::string_view utf8) override { title = utf8; }
   void WriteStdout(std::string_view utf8) override { out += utf8; }
   void WriteStderr(std::string_view utf8) override { err += utf8; }
   CTerminal& Terminal() override { return terminal; }
   CAudioOutput& Audio() override { return audio; }
+  bool ReadSetting(std::string_view name, std::string& text) override {
+    auto found = settings.find(std::string(name));
+    if (found == settings.end()) return false;
+    text = found->second;
+    return true;
+  }
+  std::string WriteSetting(std::string_view name, std::string_view text) override {
+    settings[std::string(name)] = text;
+    return {};
+  }
 
   // Script: run `action` once the virtual clock reaches `us`, or once the
   // program has waited for `retrace` retraces (counting from 1).
@@ -89,6 +103,8 @@ class HeadlessHost : public Host {
   bool displayOpen = false;
   int displayWidth = 0;
   int displayHeight = 0;
+  std::string title;
+  std::map<std::string, std::string> settings;  // what ReadSetting and WriteSetting use
   std::string out;
   std::string err;
   uint64_t framesShown = 0;        // retraces that found a graphics mode

@@ -72,11 +72,28 @@ class Host {
   // host that appends none is read by its current buttons alone.
   virtual void TakeButtonChanges(std::vector<ButtonChange>& out) { (void)out; }
 
+  // The title of the program's window (UTF-8); kept for a window opened later.
+  virtual void SetTitle(std::string_view utf8) { (void)utf8; }
+
   virtual void WriteStdout(std::string_view utf8) = 0;
   virtual void WriteStderr(std::string_view utf8) = 0;
   // The terminal the program was started from: the sound kit's set-up
   // screen, and the text screen shown when the machine powers off.
   virtual CTerminal& Terminal() = 0;
+
+  // Settings kept between runs: small texts under plain names (on a desktop,
+  // files in the user's settings folder). ReadSetting is false when there is
+  // none that can be read; WriteSetting answers "" when kept, else why not.
+  // SettingPlace says where `name` is kept, for messages.
+  virtual bool ReadSetting(std::string_view name, std::string& text) {
+    (void)name; (void)text;
+    return false;
+  }
+  virtual std::string WriteSetting(std::string_view name, std::string_view text) {
+    (void)name; (void)text;
+    return "settings are not kept here";
+  }
+  virtual std::string SettingPlace(std::string_view name) { return std::string(name); }
 
   // The audio output that the sound kit plays on.
   virtual CAudioOutput& Audio() = 0;

@@ -196,6 +196,15 @@ void Machine::PushKey(uint8_t ascii, uint8_t scan) {
   keys.push_back({ascii, scan});
 }
 
+void Machine::TurnWheel(int notches) {
+  constexpr uint8_t SCAN_PAGE_UP = 73;
+  constexpr uint8_t SCAN_PAGE_DOWN = 81;
+  // A flick of a fine wheel gives many notches; a few turn as many pages.
+  constexpr int MOST_NOTCHES = 4;
+  const int count = std::min(notches < 0 ? -notches : notches, MOST_NOTCHES);
+  for (int i = 0; i < count; ++i) PushKey(0, notches > 0 ? SCAN_PAGE_UP : SCAN_PAGE_DOWN);
+}
+
 bool Machine::KeyWaiting() {
   host->Pump();
   return pendingScan >= 0 || !keys.empty();
@@ -273,3 +282,5 @@ uint8_t Machine::PortIn(uint16_t port) {
 void Machine::WriteStdout(std::string_view cp437) { host->WriteStdout(Cp437ToUtf8(cp437)); }
 
 void Machine::WriteStderr(std::string_view cp437) { host->WriteStderr(Cp437ToUtf8(cp437)); }
+
+void Machine::SetWindowTitle(std::string_view utf8) { host->SetTitle(utf8); }

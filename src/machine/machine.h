@@ -84,6 +84,10 @@ class Machine {
   // Keyboard: a key as the BIOS keeps it (character code, scan code). The
   // queue holds 15 keys; a key that finds it full is lost.
   void PushKey(uint8_t ascii, uint8_t scan);
+  // The pointer's wheel: each notch away from the user (positive) comes as
+  // the Page Up key, each towards the user as Page Down, so that a program
+  // that reads only the keyboard pages with it.
+  void TurnWheel(int notches);
   bool KeyWaiting();
   int ReadKey();
   void ClearKeys();
@@ -96,6 +100,9 @@ class Machine {
   // Output: code page 437 bytes, shown as UTF-8.
   void WriteStdout(std::string_view cp437);
   void WriteStderr(std::string_view cp437);
+
+  // The window's title, in UTF-8.
+  void SetWindowTitle(std::string_view utf8);
 
   // Requests to leave from outside (window closed, Ctrl+C, SIGTERM).
   void RequestLeave() { leaveRequested = true; }

@@ -112,7 +112,28 @@ bool SdlDisplay::HandleEvent(const SDL_Event& e) {
 
 void SdlDisplay::ToggleFullscreen() {
   bool full = (SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
-  SDL_SetWindowFullscreen(window, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+  if (!full) {
+    // Full screen is a request to the window manager; where none answers it
+    // (none running, or a simple one) the window kept its place and size
+    // while SDL took it for the display's, and the picture, centred for
+    // that size, came out shifted and cut. The window is first moved and
+    // sized onto the display itself, which holds with or without a manager.
+    SDL_GetWindowPosition(window, &windowedX, &windowedY);
+    SDL_GetWindowSize(window, &windowedWidth, &windowedHeight);
+    SDL_Rect bounds;
+    int index = SDL_GetWindowDisplayIndex(window);
+    if (index >= 0 && SDL_GetDisplayBounds(index, &bounds) == 0) {
+      SDL_SetWindowPosition(window, bounds.x, bounds.y);
+      SDL_SetWindowSize(window, bounds.w, bounds.h);
+    }
+    SDL_SetWindowFullscreen(window, SDL_WINDOW_FULLSCREEN_DESKTOP);
+  } else {
+    SDL_SetWindowFullscreen(window, 0);
+    if (windowedWidth > 0 && windowedHeight > 0) {
+      SDL_SetWindowSize(window, windowedWidth, windowedHeight);
+      SDL_SetWindowPosition(window, windowedX, windowedY);
+    }
+  }
   repaint = true;
   Paint();
 }

@@ -58,6 +58,11 @@ class SdlDisplay {
   int shownHeight = 0;
   int shownBits = 0;
   bool repaint = false;
+  // The window's place and size before full screen, given back after it.
+  int windowedX = 0;
+  int windowedY = 0;
+  int windowedWidth = 0;
+  int windowedHeight = 0;
   uint64_t refreshPeriodUs = 16667;
   uint64_t uploads = 0;
 };

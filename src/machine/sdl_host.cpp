@@ -4,13 +4,16 @@
 
 #include <chrono>
 #include <csignal>
+#include <cstdlib>
 #include <cstdio>
 #include <filesystem>
 #include <thread>
 
 #include "machine/machine.h"
+#include "machine/quiet_libraries.h"
 #include "machine/screenshot.h"
 #include "machine/sdl_display.h"
+#include "machine/settings_files.h"
 #include "machine/vbe_bios.h"
 
 namespace {
@@ -32,6 +35,7 @@ uint64_t SteadyMicros() {
 }  // namespace
 
 SdlHost::SdlHost() : start(SteadyMicros()), display(std::make_unique<SdlDisplay>()) {
+  QuietLibraryMessages();
   // Ctrl+C, a termination request and the terminal closing (hang-up) all
   // ask the program to leave in order, as closing the window does.
   struct sigaction action {};
@@ -114,11 +118,37 @@ void SdlHost::SaveScreen() {
   std::error_code ec;
   std::filesystem::path here = std::filesystem::current_path(ec);
   if (ec) here = ".";
-  if (SaveScreenshot(machine->Vbe().Frame(), here, name, why)) {
-    WriteStderr("vetra: screen saved as " + name + "\n");
+  // A reader started from the menu runs in the installed magazine's folder,
+  // which the user may not write to: the home folder takes the picture then.
+  bool saved = SaveScreenshot(machine->Vbe().Frame(), here, name, why);
+  const char* home = std::getenv("HOME");
+  if (!saved && home != nullptr && home[0] == '/' && std::filesystem::path(home) != here) {
+    std::string elsewhere;
+    here = home;
+    saved = SaveScreenshot(machine->Vbe().Frame(), here, name, elsewhere);
+  }
+  if (saved) {
+    const std::string where = (here / name).string();
+    notice = "screen saved as " + where;
+    WriteStderr("vetra: screen saved as " + where + "\n");
   } else {
+    notice = "screen not saved: " + why;
     WriteStderr("vetra: the screen could not be saved: " + why + "\n");
   }
+  ShowTitle();
+}
+
+void SdlHost::SetTitle(std::string_view utf8) {
+  if (utf8 == title) return;
+  title = utf8;
+  notice.clear();
+  ShowTitle();
+}
+
+void SdlHost::ShowTitle() {
+  if (!display->IsOpen()) return;
+  const std::string shown = notice.empty() ? title : title + " - " + notice;
+  SDL_SetWindowTitle(display->Window(), shown.c_str());
 }
 
 bool SdlHost::OpenDisplay(int width, int height, std::string& why) {
@@ -138,7 +168,9 @@ bool SdlHost::OpenDisplay(int width, int height, std::string& why) {
     }
     videoStarted = true;
   }
-  return display->Open(width, height, why);
+  if (!display->Open(width, height, why)) return false;
+  ShowTitle();
+  return true;
 }
 
 void SdlHost::CloseDisplay() { display->Close(); }
@@ -151,4 +183,17 @@ void SdlHost::WriteStdout(std::string_view utf8) {
 void SdlHost::WriteStderr(std::string_view utf8) {
   std::fwrite(utf8.data(), 1, utf8.size(), stderr);
   std::fflush(stderr);
+}
+
+bool SdlHost::ReadSetting(std::string_view name, std::string& text) {
+  return ReadSettingsFile(SettingsFile(name), text);
+}
+
+std::string SdlHost::WriteSetting(std::string_view name, std::string_view text) {
+  return WriteSettingsFile(SettingsFile(name), text);
+}
+
+std::string SdlHost::SettingPlace(std::string_view name) {
+  const std::filesystem::path file = SettingsFile(name);
+  return file.empty() ? std::string(name) : file.string();
 }

@@ -32,18 +32,29 @@ class SdlHost : public Host {
   void WarpPointer(int x, int y) override;
   void TakeButtonChanges(std::vector<ButtonChange>& out) override;
 
+  void SetTitle(std::string_view utf8) override;
   void WriteStdout(std::string_view utf8) override;
   void WriteStderr(std::string_view utf8) override;
   CTerminal& Terminal() override { return terminal; }
   CAudioOutput& Audio() override { return audio; }
+  // Settings as files in the user's settings folder (settings_files.h).
+  bool ReadSetting(std::string_view name, std::string& text) override;
+  std::string WriteSetting(std::string_view name, std::string_view text) override;
+  std::string SettingPlace(std::string_view name) override;
 
  private:
   // F12: the frame buffer as a PNG file in the current directory.
   void SaveScreen();
+  // Puts the program's title, and the last notice, on the window.
+  void ShowTitle();
   // Shows the frame buffer if it changed, at most once a refresh.
   void ShowFrame(bool retrace);
 
   uint64_t start;
+  std::string title = "Vetra";
+  // What the host has to tell (where F12 saved the screen, or why it could
+  // not), shown after the title until the program sets another.
+  std::string notice;
   bool videoStarted = false;
   std::unique_ptr<SdlDisplay> display;
   uint64_t lastShownUs = 0;

@@ -119,6 +119,9 @@ void SdlInput::Handle(const SDL_Event& e, Machine& machine) {
     case SDL_MOUSEMOTION:
       parked = false;
       break;
+    case SDL_MOUSEWHEEL:
+      machine.TurnWheel(e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -e.wheel.y : e.wheel.y);
+      break;
     case SDL_MOUSEBUTTONDOWN:
     case SDL_MOUSEBUTTONUP: {
       int bit = ButtonBit(e.button.button);

@@ -23,6 +23,8 @@ void FileClose(int handle) { M().Files().Close(handle); }
 void WriteStdout(const char* text) { M().WriteStdout(text); }
 void WriteStderr(const char* text) { M().WriteStderr(text); }
 
+void SetWindowTitle(const char* utf8) { M().SetWindowTitle(utf8); }
+
 void ExitProcess(int status) { M().EndProcess(status); }
 
 uint8_t PortIn(uint16_t port) { return M().PortIn(port); }

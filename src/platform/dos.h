@@ -30,6 +30,9 @@ void WriteStderr(const char* text);
 // Ends the program at once with `status`.
 [[noreturn]] void ExitProcess(int status);
 
+// The title of the program's window, in UTF-8, as a program running in a
+// window of a multitasking system sets it.
+void SetWindowTitle(const char* utf8);
 // Reads an 8-bit I/O port.
 uint8_t PortIn(uint16_t port);
 

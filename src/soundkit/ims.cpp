@@ -8,6 +8,7 @@
 #include "machine/machine.h"
 #include "soundkit/kit.h"
 #include "soundkit/player.h"
+#include "soundkit/remembered.h"
 #include "soundkit/setup_screen.h"
 
 namespace {
@@ -52,6 +53,31 @@ AudioFormat WantedFormat(const ImsSettings& s) {
 // output opened in, into exactly the bytes it is given.
 void Pull(std::span<uint8_t> out, const AudioFormat& format) { ThePlayer().Render(out, format); }
 
+// The set-up remembered from the last run, taken when it can be trusted: the
+// device it names is selected when the host still has it.
+void TakeRememberedSetup(Host& host, ImsSettings& s, const std::vector<std::string>& devices,
+                         int& device) {
+  std::string text;
+  if (!host.ReadSetting(REMEMBERED_SETUP_NAME, text)) return;
+  std::string name;
+  if (!ParseRememberedSetup(text, s, name)) {
+    host.WriteStderr("vetra: " + host.SettingPlace(REMEMBERED_SETUP_NAME) +
+                     ": not sound settings of this program; ignored\n");
+    return;
+  }
+  for (size_t i = 0; i < devices.size(); ++i) {
+    if (devices[i] == name) device = int(i);
+  }
+}
+
+void KeepSetup(Host& host, const ImsSettings& s, const std::string& device) {
+  std::string why = host.WriteSetting(REMEMBERED_SETUP_NAME, FormatRememberedSetup(s, device));
+  if (!why.empty()) {
+    host.WriteStderr("vetra: the sound settings could not be kept in " +
+                     host.SettingPlace(REMEMBERED_SETUP_NAME) + ": " + why + "\n");
+  }
+}
+
 uint32_t HostMs(Host& host) { return uint32_t(host.Microseconds() / 1000); }
 
 }  // namespace
@@ -88,6 +114,7 @@ int ImsInit(ImsSettings& s) {
     if (devices.size() > 1 && defaultOpens) device = 1;
     bool wanted = s.showSetup != 0 || std::getenv("IMSSETUP") != nullptr;
     if (wanted && host.Terminal().Interactive()) {
+      TakeRememberedSetup(host, s, devices, device);
       bool shown = false;
       bool start = RunSetupScreen(host.Terminal(), [&host] { return HostMs(host); }, s, devices, device, shown);
       if (shown && !start) {
@@ -95,6 +122,7 @@ int ImsInit(ImsSettings& s) {
         return 0;
       }
       Sanitise(s);
+      if (shown) KeepSetup(host, s, devices[size_t(device)]);
     }
     if (device == 0) output.Close();  // the silent device needs no audio driver
   }

@@ -2,6 +2,8 @@
 // keys and the exit prompt.
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "app/panel.h"
 #include "reader_rig.h"
 
@@ -206,6 +208,42 @@ TEST(Panel, KeysAreTakenOnePerFrameInTheOrderPressed) {
   r.Key(0, 68);  // F10: ignored
   r.Frames(3);
   EXPECT_EQ(r.page.GetPage(), 1);
+  EXPECT_EQ(r.panel.exitCountdown, 0);
+}
+
+// Page Down, Space and the wheel turned down turn to the next page; Page Up
+// and the wheel turned up to the previous one; Home opens the contents. The
+// window's title follows the page's.
+TEST(Panel, PagingKeysTheWheelAndHomeTurnPagesAndOpenTheContents) {
+  PanelRig r;
+  r.MoveTo(300, 300);
+  r.Frames(1);
+  ASSERT_EQ(r.page.GetPage(), 1);  // the main menu, 3 pages
+  struct Case {
+    const char* what;
+    std::function<void(PanelRig&)> act;
+    int page;
+    const char* title;
+  } cases[] = {
+      {"Page Down", [](PanelRig& p) { p.Key(0, 81); }, 2, "Main menu"},
+      {"Space", [](PanelRig& p) { p.Key(' '); }, 3, "Main menu"},
+      {"Page Up", [](PanelRig& p) { p.Key(0, 73); }, 2, "Main menu"},
+      {"wheel up", [](PanelRig& p) { p.Host().Wheel(1); }, 1, "Main menu"},
+      {"wheel down two notches", [](PanelRig& p) { p.Host().Wheel(-2); }, 3, "Main menu"},
+      {"the help button", [](PanelRig& p) { p.Click(150, 30); }, 1, "Help"},
+      {"Home", [](PanelRig& p) { p.Key(0, 71); }, 1, "Main menu"},
+  };
+  for (const Case& c : cases) {
+    c.act(r);
+    r.Frames(3);
+    EXPECT_EQ(r.page.GetPage(), c.page) << c.what;
+    EXPECT_EQ(r.Title(), c.title) << c.what;
+    EXPECT_EQ(r.Host().title, std::string("Vetra - ") + c.title) << c.what;  // the window's
+  }
+  // Home went to the contents as the menu button does: back returns to help.
+  r.Key(8);
+  r.Frames(1);
+  EXPECT_EQ(r.Title(), "Help");
   EXPECT_EQ(r.panel.exitCountdown, 0);
 }
 

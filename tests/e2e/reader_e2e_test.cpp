@@ -202,7 +202,8 @@ class ReaderOnX : public ::testing::Test {
     std::string why;
     EXPECT_TRUE(reader.Start(o, why)) << why;
     if (!waitForWindow) return 0;
-    window = x.WaitForWindow("Vetra", 20s);
+    // "Vetra" until the panel names its page: "Vetra - Main menu".
+    window = x.WaitForWindow("Vetra( - .*)?", 20s);
     EXPECT_NE(window, 0u) << "no window; stderr: " << Err();
     return window;
   }
@@ -272,6 +273,60 @@ TEST_F(ReaderOnX, ShowsTheHeadlessMachinesFrameAndF12SavesIt) {
     EXPECT_TRUE(rgb == wantRgb) << name << " differs from the screen";
   }
 
+  ASSERT_TRUE(x.AskToClose(window));
+  EXPECT_EQ(Finish(), 0) << Err();
+}
+
+// With no window manager, full screen (F11, Alt+Enter) fills the screen
+// with the picture centred and whole, and gives the window back its place.
+// The title names the page, and after F12 where the picture went.
+TEST_F(ReaderOnX, FullScreenStaysCentredAndTheTitleTellsThePageAndTheSavedPicture) {
+  Screen want = RunHeadless(dir.Path(), {"vetra", "/nointro"}).frame;
+  ASSERT_NE(StartReader({"/nointro"}), 0u);
+  ASSERT_TRUE(WaitForScreen([&](const Screen& s) { return s == want; }));
+  auto title = [&] {
+    std::string name;
+    x.Xdotool({"getwindowname", std::to_string(window)}, &name);
+    while (!name.empty() && name.back() == '\n') name.pop_back();
+    return name;
+  };
+  EXPECT_TRUE(PollUntil([&] { return title() == "Vetra - Main menu"; }, 10s)) << title();
+
+  for (const char* key : {"F11", "alt+Return"}) {
+    SCOPED_TRACE(key);
+    ASSERT_TRUE(Key(key));
+    int width = 0, height = 0;
+    ASSERT_TRUE(PollUntil([&] {
+      return x.WindowSize(window, width, height) && width == XServer::SCREEN_WIDTH &&
+             height == XServer::SCREEN_HEIGHT;
+    }, 10s)) << width << " x " << height;
+    Screen inner;
+    ASSERT_TRUE(PollUntil([&] {
+      Picture p;
+      if (!x.Capture(window, p) || p.width != XServer::SCREEN_WIDTH) return false;
+      Picture middle;
+      middle.width = kScreenWidth;
+      middle.height = kScreenHeight;
+      for (int y = 0; y < kScreenHeight; ++y) {
+        const uint8_t* row = &p.rgb[(size_t(y + kWindowTop) * p.width + kWindowLeft) * 3];
+        middle.rgb.insert(middle.rgb.end(), row, row + kScreenWidth * 3);
+      }
+      inner = ToScreen(middle);
+      return inner == want;
+    }, 10s)) << "full screen shows the picture elsewhere: " << Difference(inner, want);
+    ASSERT_TRUE(Key(key));
+    ASSERT_TRUE(PollUntil([&] {
+      return x.WindowSize(window, width, height) && width == kScreenWidth && height == kScreenHeight;
+    }, 10s)) << width << " x " << height;
+    EXPECT_TRUE(WaitForScreen([&](const Screen& s) { return s == want; }));
+  }
+
+  ASSERT_TRUE(Key("F12"));
+  const std::string saved = "Vetra - Main menu - screen saved as " + (dir.Path() / "vetra-0001.png").string();
+  EXPECT_TRUE(PollUntil([&] { return title() == saved; }, 10s)) << title();
+  // A page of another title (the help button): the notice goes.
+  ASSERT_TRUE(x.Xdotool({"mousemove", "--window", std::to_string(window), "150", "30", "click", "1"}));
+  EXPECT_TRUE(PollUntil([&] { return title() == "Vetra - Help"; }, 10s)) << title();
   ASSERT_TRUE(x.AskToClose(window));
   EXPECT_EQ(Finish(), 0) << Err();
 }
@@ -367,6 +422,10 @@ TEST_P(ReaderOnAudioDriver, ShowsTheMagazineAndEndsWithEscTwice) {
   ASSERT_TRUE(Key("space"));
   EXPECT_EQ(Finish(), 0) << Err();
   EXPECT_EQ(Out(), ExpectedExitScreen(dir));
+  // No library speaks on the terminal (ALSA's probe on a machine without a
+  // sound card, SDL's note on its disk driver); the reader itself has
+  // nothing to say on this run.
+  EXPECT_EQ(Err(), "");
 }
 
 INSTANTIATE_TEST_SUITE_P(Drivers, ReaderOnAudioDriver, ::testing::Values("disk", "dummy", ""),

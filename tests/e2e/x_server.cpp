@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <sstream>
+#include <thread>
 
 namespace {
 
@@ -141,14 +142,22 @@ bool XServer::Xdotool(const std::vector<std::string>& args, std::string* out,
 }
 
 unsigned long XServer::WaitForWindow(const std::string& title, std::chrono::milliseconds limit) {
-  std::string out;
-  if (!Xdotool({"search", "--sync", "--onlyvisible", "--name", "^" + title + "$"}, &out, limit)) {
-    return 0;
+  // A search can fail at once when a window it looks at changes or goes
+  // meanwhile (a program starting up renames its window): it is tried again
+  // until the time is up.
+  const auto end = std::chrono::steady_clock::now() + limit;
+  for (;;) {
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - std::chrono::steady_clock::now());
+    if (left <= std::chrono::milliseconds(0)) return 0;
+    std::string out;
+    if (Xdotool({"search", "--sync", "--onlyvisible", "--name", "^" + title + "$"}, &out, left)) {
+      std::istringstream lines(out);
+      unsigned long window = 0;
+      lines >> window;
+      if (window != 0) return window;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
   }
-  std::istringstream lines(out);
-  unsigned long window = 0;
-  lines >> window;
-  return window;
 }
 
 bool XServer::WindowSize(unsigned long window, int& width, int& height) {

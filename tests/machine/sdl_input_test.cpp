@@ -26,6 +26,14 @@ SDL_Event Text(const char* utf8) {
   return e;
 }
 
+SDL_Event Wheel(int y, bool flipped = false) {
+  SDL_Event e{};
+  e.type = SDL_MOUSEWHEEL;
+  e.wheel.y = y;
+  e.wheel.direction = flipped ? SDL_MOUSEWHEEL_FLIPPED : SDL_MOUSEWHEEL_NORMAL;
+  return e;
+}
+
 std::vector<int> Drain() {
   std::vector<int> out;
   while (KeyWaiting()) out.push_back(ReadKey());
@@ -54,6 +62,10 @@ TEST(SdlKeys, KeysAndTextBecomeConsoleCodes) {
       {"characters the code page lacks are dropped", {Text("€x")}, {'x'}},
       {"keys the window keeps",
        {KeyDown(SDLK_F11), KeyDown(SDLK_F12), KeyDown(SDLK_RETURN, KMOD_LALT)}, {}},
+      // The wheel pages: up as Page Up, down as Page Down, a flipped wheel
+      // as the user turned it, a flick of many notches as a few pages.
+      {"the wheel", {Wheel(1), Wheel(-1), Wheel(1, true), Wheel(0)}, {0, 73, 0, 81, 0, 81}},
+      {"a flick of the wheel", {Wheel(-40)}, {0, 81, 0, 81, 0, 81, 0, 81}},
       {"modifiers alone", {KeyDown(SDLK_LSHIFT), KeyDown(SDLK_RCTRL)}, {}},
       {"keypad without num lock", {KeyDown(SDLK_KP_8), KeyDown(SDLK_KP_8, KMOD_NUM), Text("8")},
        {0, 72, '8'}},

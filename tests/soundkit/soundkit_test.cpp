@@ -4,16 +4,19 @@
 // opened in), and the set-up screen on a scripted terminal.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <bit>
 #include <cmath>
 #include <cstring>
 #include <deque>
+#include <map>
 #include <span>
 #include <string>
 #include <vector>
 
 #include "soundkit/binfile.h"
 #include "soundkit/ims.h"
+#include "soundkit/remembered.h"
 #include "soundkit/setup_screen.h"
 #include "soundkit/xm.h"
 #include "support/headless.h"
@@ -455,6 +458,109 @@ TEST(SetupScreen, KeysChooseTheOutputAndTheFormatOrQuit) {
     }
     ImsClose();
   }
+}
+
+// The choice made on the set-up screen is kept through the host and offered
+// first at the next start: Return twice then takes it again.
+TEST(SetupScreen, TheLastChoiceIsKeptAndOfferedFirstNextTime) {
+  constexpr int kReturn = '\r';
+  struct Case {
+    const char* what;
+    std::deque<int> firstKeys;
+    const char* device;
+    int rate;  // asked of the output; 0: none opened
+    int sample;
+  } cases[] = {
+      {"the silent device", {TERMINAL_KEY_LEFT, kReturn, kReturn}, "quiet", 0, 0},
+      {"48,000 Hz, 8 bit", {TERMINAL_KEY_DOWN, TERMINAL_KEY_RIGHT, TERMINAL_KEY_DOWN, ' ', kReturn, kReturn},
+       "headless output", 48000, SAMPLE_U8},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::map<std::string, std::string> kept;
+    for (int run = 0; run < 2; ++run) {
+      HeadlessMachine m;
+      m.host->settings = kept;
+      m.host->terminal.interactive = true;
+      m.host->terminal.keys = run == 0 ? c.firstKeys : std::deque<int>{kReturn, kReturn};
+      ImsSettings s;
+      ImsFillDefaults(s);
+      ASSERT_EQ(ImsInit(s), 1);
+      EXPECT_STREQ(ImsDeviceName(), c.device) << "run " << run;
+      EXPECT_EQ(m.host->audio.open, c.rate != 0);
+      if (c.rate != 0) {
+        EXPECT_EQ(m.host->audio.asked.rate, c.rate) << "run " << run;
+        EXPECT_EQ(m.host->audio.asked.sample, c.sample) << "run " << run;
+      }
+      EXPECT_EQ(m.host->err, "");
+      ImsClose();
+      kept = m.host->settings;
+      ASSERT_EQ(kept.count(REMEMBERED_SETUP_NAME), 1u);
+    }
+  }
+}
+
+// A kept set-up that is damaged or not this program's is ignored whole, with
+// one line that names it; the defaults are offered and the new choice kept.
+TEST(SetupScreen, ADamagedOrForeignKeptSetUpIsIgnoredWithOneLine) {
+  ImsSettings fortyEight;
+  ImsFillDefaults(fortyEight);
+  fortyEight.rate = 48000;
+  const std::string good = FormatRememberedSetup(fortyEight, "quiet");
+  auto replaced = [&](const std::string& from, const std::string& to) {
+    std::string text = good;
+    text.replace(text.find(from), from.size(), to);
+    return text;
+  };
+  const std::string damaged[] = {
+      "",
+      "[Sound]\nrate=48000\n",                       // another program's
+      good.substr(0, good.size() - 1),                // cut short
+      good.substr(0, good.size() / 2),
+      replaced("vetra sound settings 1", "vetra sound settings 2"),
+      replaced("rate=48000", "rate=480000"),          // out of range
+      replaced("rate=48000", "rate=48k"),
+      replaced("rate=48000", "rate="),
+      replaced("rate=48000", "tempo=48000"),          // unknown key
+      replaced("rate=48000", "device=quiet"),         // a key twice
+      replaced("device=quiet", "device=qu\x1biet"),   // a control character
+      replaced("device=quiet", "device="),
+      good + good,
+      std::string(100000, 'x'),
+  };
+  for (const std::string& text : damaged) {
+    SCOPED_TRACE(text.substr(0, 60));
+    ImsSettings untouched;
+    ImsFillDefaults(untouched);
+    std::string device = "unchanged";
+    EXPECT_FALSE(ParseRememberedSetup(text, untouched, device));
+    EXPECT_EQ(device, "unchanged");
+    EXPECT_EQ(untouched.rate, 44100);
+
+    HeadlessMachine m;
+    m.host->settings[REMEMBERED_SETUP_NAME] = text;
+    m.host->terminal.interactive = true;
+    m.host->terminal.keys = {'\r', '\r'};
+    ImsSettings s;
+    ImsFillDefaults(s);
+    ASSERT_EQ(ImsInit(s), 1);
+    EXPECT_STREQ(ImsDeviceName(), "headless output");
+    EXPECT_EQ(m.host->audio.asked.rate, 44100);
+    EXPECT_EQ(std::count(m.host->err.begin(), m.host->err.end(), '\n'), 1) << m.host->err;
+    EXPECT_NE(m.host->err.find(REMEMBERED_SETUP_NAME), std::string::npos) << m.host->err;
+    EXPECT_NE(m.host->err.find("ignored"), std::string::npos) << m.host->err;
+    ImsClose();
+    std::string kept;
+    EXPECT_TRUE(ParseRememberedSetup(m.host->settings[REMEMBERED_SETUP_NAME], s, kept));
+    EXPECT_EQ(kept, "headless output");
+  }
+  // The good one, for contrast, is taken.
+  ImsSettings s;
+  ImsFillDefaults(s);
+  std::string device;
+  ASSERT_TRUE(ParseRememberedSetup(good, s, device));
+  EXPECT_EQ(device, "quiet");
+  EXPECT_EQ(s.rate, 48000);
 }
 
 }  // namespace
