@@ -15,8 +15,11 @@ void HeadlessHost::Pump() { RunDue(); }
 
 void HeadlessHost::Retrace() {
   ++retraces;
+  changes.clear();
   if (machine != nullptr && machine->Vbe().GraphicsMode()) {
     ++framesShown;
+    machine->Vbe().TakeChanges(changes);
+    for (const DisplayRect& r : changes) changedPixels += uint64_t(r.width) * uint64_t(r.height);
     if (keepFrames > 0) {
       // Reuse the oldest picture's storage once the window is full.
       Frame frame;

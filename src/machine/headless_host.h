@@ -92,6 +92,10 @@ class HeadlessHost : public Host {
   std::string out;
   std::string err;
   uint64_t framesShown = 0;        // retraces that found a graphics mode
+  // The areas the machine reported changed at the latest retrace, and the
+  // pixels of all areas reported since power on.
+  std::vector<DisplayRect> changes;
+  uint64_t changedPixels = 0;
   std::deque<Frame> frames;        // the latest keepFrames of them, oldest first
 
  private:
