@@ -17,8 +17,9 @@ namespace {
 
 // The longest sleep between two readings of the window system's queue.
 constexpr uint64_t MAX_SLEEP_US = 20000;
-// The shortest time between two readings of it.
-constexpr uint64_t PUMP_INTERVAL_US = 1000;
+// The shortest time between two readings of it: a third of a frame, so that
+// a frame at rest reads it once, after its retrace wait.
+constexpr uint64_t PUMP_INTERVAL_US = 5000;
 
 volatile std::sig_atomic_t signalled = 0;
 
