@@ -260,14 +260,16 @@ uint8_t Machine::PortIn(uint16_t port) {
   // microsecond at or after n / RETRACE_HZ seconds. Bit 3 is set during the
   // vertical blank, the first 45 of each frame's 525 lines. A read never
   // spins: one that finds the blank waits for its end, and a second read
-  // outside it waits for the next blank to begin.
+  // outside it waits for the next blank to begin. A blank whose start a read
+  // already waited for counts as over: the program has had it, and the
+  // frame it draws then needs no second wake before the next retrace.
   host->Pump();
   auto frameStart = [](uint64_t n) { return (n * 1000000 + RETRACE_HZ - 1) / RETRACE_HZ; };
   constexpr uint64_t blank = 1000000 * 45 / (RETRACE_HZ * 525);
   uint64_t now = host->Microseconds();
   uint64_t frame = now * RETRACE_HZ / 1000000;
   uint64_t start = frameStart(frame);
-  if (now - start < blank) {
+  if (now - start < blank && frame + 1 != blankSeen) {
     host->SleepUntil(start + blank);
     lastStatusReadClear = false;
     return 0x09;
@@ -276,6 +278,7 @@ uint8_t Machine::PortIn(uint16_t port) {
     host->SleepUntil(frameStart(frame + 1));
     host->Retrace();
     host->Pump();
+    blankSeen = frame + 2;  // frame + 1, kept one up so that 0 means none
     lastStatusReadClear = false;
     return 0x09;
   }

@@ -150,6 +150,7 @@ class Machine {
   std::deque<Key> keys;
   int pendingScan = -1;
   bool lastStatusReadClear = false;
+  uint64_t blankSeen = 0;  // 1 + the frame whose blank start a read waited for; 0: none
   bool leaveRequested = false;
   bool poweredOff = false;
   DosFiles files;
