@@ -58,7 +58,9 @@ Rgb ReadPixel(const uint8_t* row, int x, int bitsPerPixel) {
 class CRowConverter {
  public:
   void Prepare(const SDL_PixelFormat* to, int bitsPerPixel) {
+    if (to == format && to->format == formatCode && bitsPerPixel == bits) return;
     format = to;
+    formatCode = to->format;
     bits = bitsPerPixel;
     fast = to->BytesPerPixel == 4 && to->Rloss == 0 && to->Gloss == 0 && to->Bloss == 0 &&
            (bits == 15 || bits == 16);
@@ -71,7 +73,14 @@ class CRowConverter {
     }
   }
 
-  void Convert(const uint8_t* from, uint8_t* to, const int* column, int n) const {
+  // `column` null: the picture's columns from `first` on, one for one.
+  void Convert(const uint8_t* from, uint8_t* to, const int* column, int first, int n) const {
+    if (fast && column == nullptr) {
+      const auto* source = reinterpret_cast<const uint16_t*>(from) + first;
+      auto* target = reinterpret_cast<uint32_t*>(to);
+      for (int i = 0; i < n; ++i) target[i] = low[source[i] & 0xFF] | high[source[i] >> 8];
+      return;
+    }
     if (fast) {
       const auto* source = reinterpret_cast<const uint16_t*>(from);
       auto* target = reinterpret_cast<uint32_t*>(to);
@@ -83,7 +92,7 @@ class CRowConverter {
     }
     int bytes = format->BytesPerPixel;
     for (int i = 0; i < n; ++i) {
-      Rgb c = ReadPixel(from, column[i], bits);
+      Rgb c = ReadPixel(from, column != nullptr ? column[i] : first + i, bits);
       Uint32 v = SDL_MapRGB(format, c.r, c.g, c.b);
       std::memcpy(to + size_t(i) * bytes, &v, size_t(bytes));  // little-endian hosts
     }
@@ -105,6 +114,7 @@ class CRowConverter {
   }
 
   const SDL_PixelFormat* format = nullptr;
+  Uint32 formatCode = 0;
   int bits = 0;
   bool fast = false;
   Uint32 low[256] = {};
@@ -307,6 +317,7 @@ void SdlDisplay::ShowOnSurface(const DisplayFrame& frame, const std::vector<Disp
     for (int d = dx0; d < dx1; ++d) {
       columns[size_t(d - dx0)] = int(int64_t(d - f.left) * frame.width / f.width);
     }
+    bool oneForOne = f.width == frame.width;
     int lastSource = -1;
     uint8_t* lastRow = nullptr;
     size_t rowBytes = size_t(dx1 - dx0) * size_t(bytes);
@@ -317,7 +328,8 @@ void SdlDisplay::ShowOnSurface(const DisplayFrame& frame, const std::vector<Disp
         std::memcpy(to, lastRow, rowBytes);  // a row repeated by the scale
         continue;
       }
-      converter.Convert(frame.pixels + size_t(sy) * size_t(frame.pitch), to, columns.data(),
+      converter.Convert(frame.pixels + size_t(sy) * size_t(frame.pitch), to,
+                        oneForOne ? nullptr : columns.data(), columns.empty() ? 0 : columns[0],
                         dx1 - dx0);
       lastSource = sy;
       lastRow = to;
