@@ -6,6 +6,9 @@
 #include "machine/machine.h"
 #include "machine/vbe_bios.h"
 
+// The changed areas' room is taken once, so that a frame allocates nothing.
+HeadlessHost::HeadlessHost() { changes.reserve(VbeBios::MAX_CHANGES); }
+
 void HeadlessHost::SleepUntil(uint64_t us) {
   if (us > now) now = us;
   RunDue();

@@ -19,6 +19,8 @@ class HeadlessHost : public Host {
  public:
   using Action = std::function<void(Machine&, HeadlessHost&)>;
 
+  HeadlessHost();
+
   // A picture of the frame buffer: rows packed, width x bytes per pixel each.
   struct Frame {
     uint64_t retrace = 0;  // the retrace it was shown at (0: read directly)

@@ -34,6 +34,7 @@ uint64_t SteadyMicros() {
 
 SdlHost::SdlHost(VideoPath path) : start(SteadyMicros()), display(std::make_unique<SdlDisplay>()) {
   display->SetPath(path);
+  changes.reserve(VbeBios::MAX_CHANGES);
   // Ctrl+C, a termination request and the terminal closing (hang-up) all
   // ask the program to leave in order, as closing the window does.
   struct sigaction action {};

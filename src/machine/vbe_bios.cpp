@@ -44,6 +44,7 @@ constexpr size_t MAX_LISTED_MODES = (0x10000 - VbeBios::MODE_LIST_OFFSET) / 2 - 
 }  // namespace
 
 VbeBios::VbeBios(Machine& m) : machine(m), vram(VRAM_SIZE, 0) {
+  changes.reserve(MAX_CHANGES);  // a frame allocates nothing
   modes = StandardModes();
   machine.AddPhysicalRegion(VRAM_PHYSICAL, VRAM_SIZE, vram.data());
   machine.SetInterrupt(0x10, [this](CpuRegs& regs) { Interrupt(regs); });
