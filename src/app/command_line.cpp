@@ -41,6 +41,8 @@ int AnswerInformationSwitch(int argc, char** argv) {
           "or a pack file of any name with its folder " + dataName + "/ beside it. Without MAGAZINE,\n"
           "reads " + packName + " (or the folder " + dataName + "/) in the current directory.\n"
           "  /nointro, nointro, -i, intro_off, -intro   start without the intro cover\n"
+          "  --video-path=auto|surface|texture   how the window is drawn: the window's surface,\n"
+          "              or a texture for a GPU (auto: chosen for the machine; also VETRA_VIDEO_PATH)\n"
           "  --help      show this help\n"
           "  --version   show the version\n"
           "In the reader: the mouse turns pages and follows links; F1 to F4 choose the music,\n"

@@ -6,6 +6,9 @@
 #include "machine/machine.h"
 #include "machine/vbe_bios.h"
 
+// The changed areas' room is taken once, so that a frame allocates nothing.
+HeadlessHost::HeadlessHost() { changes.reserve(VbeBios::MAX_CHANGES); }
+
 void HeadlessHost::SleepUntil(uint64_t us) {
   if (us > now) now = us;
   RunDue();
@@ -15,8 +18,11 @@ void HeadlessHost::Pump() { RunDue(); }
 
 void HeadlessHost::Retrace() {
   ++retraces;
+  changes.clear();
   if (machine != nullptr && machine->Vbe().GraphicsMode()) {
     ++framesShown;
+    machine->Vbe().TakeChanges(changes);
+    for (const DisplayRect& r : changes) changedPixels += uint64_t(r.width) * uint64_t(r.height);
     if (keepFrames > 0) {
       // Reuse the oldest picture's storage once the window is full.
       Frame frame;

@@ -20,6 +20,8 @@ class HeadlessHost : public Host {
  public:
   using Action = std::function<void(Machine&, HeadlessHost&)>;
 
+  HeadlessHost();
+
   // A picture of the frame buffer: rows packed, width x bytes per pixel each.
   struct Frame {
     uint64_t retrace = 0;  // the retrace it was shown at (0: read directly)
@@ -108,6 +110,10 @@ class HeadlessHost : public Host {
   std::string out;
   std::string err;
   uint64_t framesShown = 0;        // retraces that found a graphics mode
+  // The areas the machine reported changed at the latest retrace, and the
+  // pixels of all areas reported since power on.
+  std::vector<DisplayRect> changes;
+  uint64_t changedPixels = 0;
   std::deque<Frame> frames;        // the latest keepFrames of them, oldest first
 
  private:

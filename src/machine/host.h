@@ -24,6 +24,14 @@ struct DisplayFrame {
   const uint8_t* pixels = nullptr;
 };
 
+// An area of the picture, in pixels.
+struct DisplayRect {
+  int x = 0;
+  int y = 0;
+  int width = 0;
+  int height = 0;
+};
+
 struct PointerState {
   int x = 0;        // position on the 640 x 480 screen
   int y = 0;
@@ -51,8 +59,10 @@ class Host {
   virtual void Pump() {}
   // Length of one display refresh, in microseconds.
   virtual uint64_t RefreshPeriodUs() { return 16667; }
-  // The start of a vertical retrace: the moment a host shows the frame buffer
-  // (the machine's Vbe().Frame()).
+  // The start of a vertical retrace: the moment a host may show what changed
+  // in the frame buffer. The machine's Vbe().Frame() is the picture and
+  // Vbe().TakeChanges() the areas written since the host last asked; a host
+  // hands those areas alone to its window, never comparing whole frames.
   virtual void Retrace() {}
 
   // Graphics mode: the display opens when a graphics mode is set and closes

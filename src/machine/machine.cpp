@@ -1,6 +1,7 @@
 #include "machine/machine.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "format/code_page.h"
 #include "machine/vbe_bios.h"
@@ -166,6 +167,15 @@ uint8_t* Machine::FlatPtr(uint32_t linear, uint32_t size) {
   return nullptr;
 }
 
+bool Machine::CopyToFlat(uint32_t linear, const void* from, uint32_t size) {
+  uint8_t* to = FlatPtr(linear, size);
+  if (to == nullptr) return false;
+  if (size == 0 || std::memcmp(to, from, size) == 0) return true;
+  std::memcpy(to, from, size);
+  vbe->Written(to, size);
+  return true;
+}
+
 void Machine::SetInterrupt(uint8_t number, InterruptHandler handler) {
   interrupts[number] = std::move(handler);
 }
@@ -253,23 +263,31 @@ void Machine::SleepMs(uint32_t ms) {
 
 uint8_t Machine::PortIn(uint16_t port) {
   if (port != VGA_INPUT_STATUS) return 0xFF;
-  // Bit 3 is set during the vertical blank, the first 45 of each frame's 525
-  // lines. A read never spins: one that finds the blank waits for its end,
-  // and a second read outside it waits for the next blank to begin.
+  // A steady virtual retrace of RETRACE_HZ, whatever the monitor's refresh,
+  // so that every frame count of the program keeps its meaning; the host
+  // shows what changed on its own refresh. Frame n starts at the first
+  // microsecond at or after n / RETRACE_HZ seconds. Bit 3 is set during the
+  // vertical blank, the first 45 of each frame's 525 lines. A read never
+  // spins: one that finds the blank waits for its end, and a second read
+  // outside it waits for the next blank to begin. A blank whose start a read
+  // already waited for counts as over: the program has had it, and the
+  // frame it draws then needs no second wake before the next retrace.
   host->Pump();
-  uint64_t period = std::max<uint64_t>(host->RefreshPeriodUs(), 1);
-  uint64_t blank = std::max<uint64_t>(period * 45 / 525, 1);
+  auto frameStart = [](uint64_t n) { return (n * 1000000 + RETRACE_HZ - 1) / RETRACE_HZ; };
+  constexpr uint64_t blank = 1000000 * 45 / (RETRACE_HZ * 525);
   uint64_t now = host->Microseconds();
-  uint64_t phase = now % period;
-  if (phase < blank) {
-    host->SleepUntil(now - phase + blank);
+  uint64_t frame = now * RETRACE_HZ / 1000000;
+  uint64_t start = frameStart(frame);
+  if (now - start < blank && frame + 1 != blankSeen) {
+    host->SleepUntil(start + blank);
     lastStatusReadClear = false;
     return 0x09;
   }
   if (lastStatusReadClear) {
-    host->SleepUntil(now - phase + period);
+    host->SleepUntil(frameStart(frame + 1));
     host->Retrace();
     host->Pump();
+    blankSeen = frame + 2;  // frame + 1, kept one up so that 0 means none
     lastStatusReadClear = false;
     return 0x09;
   }

@@ -34,6 +34,8 @@ class Machine {
   static constexpr uint16_t ARENA_FIRST = 0x1000;
   static constexpr uint16_t ARENA_END = 0xA000;
   static constexpr uint16_t VGA_INPUT_STATUS = 0x3DA;
+  // The virtual vertical retrace of port 0x3DA, per second.
+  static constexpr uint64_t RETRACE_HZ = 60;
   static constexpr size_t KEY_QUEUE_SIZE = 15;
 
   using InterruptHandler = std::function<void(CpuRegs&)>;
@@ -65,6 +67,11 @@ class Machine {
   void Int31(uint16_t& ax, uint16_t& bx, uint16_t& cx, uint16_t& dx, uint16_t& si, uint16_t& di,
              bool& carry);
   uint8_t* FlatPtr(uint32_t linear, uint32_t size);
+  // Copies `size` bytes to linear address `linear`, as FlatPtr finds it;
+  // false when they do not all lie in one piece of memory. Bytes that are
+  // already there change nothing; a change of display memory is reported to
+  // the graphics adapter, which tells the host what to show again.
+  bool CopyToFlat(uint32_t linear, const void* from, uint32_t size);
 
   // Devices.
   // The graphics adapter's BIOS on INT 10h.
@@ -150,6 +157,7 @@ class Machine {
   std::deque<Key> keys;
   int pendingScan = -1;
   bool lastStatusReadClear = false;
+  uint64_t blankSeen = 0;  // 1 + the frame whose blank start a read waited for; 0: none
   bool leaveRequested = false;
   bool poweredOff = false;
   DosFiles files;

@@ -78,7 +78,8 @@ std::vector<std::string> CSdlAudio::List(bool& defaultOpens) {
   probe.freq = 44100;
   probe.format = AUDIO_S16SYS;
   probe.channels = 2;
-  probe.samples = 1024;
+  // A short buffer: closing the device waits for the one it plays.
+  probe.samples = 256;
   probe.callback = Silence;
   SDL_AudioDeviceID id = SDL_OpenAudioDevice(nullptr, 0, &probe, nullptr, SDL_AUDIO_ALLOW_ANY_CHANGE);
   if (id != 0) {

@@ -20,8 +20,9 @@ namespace {
 
 // The longest sleep between two readings of the window system's queue.
 constexpr uint64_t MAX_SLEEP_US = 20000;
-// The shortest time between two readings of it.
-constexpr uint64_t PUMP_INTERVAL_US = 1000;
+// The shortest time between two readings of it: a third of a frame, so that
+// a frame at rest reads it once, after its retrace wait.
+constexpr uint64_t PUMP_INTERVAL_US = 5000;
 
 volatile std::sig_atomic_t signalled = 0;
 
@@ -34,8 +35,10 @@ uint64_t SteadyMicros() {
 
 }  // namespace
 
-SdlHost::SdlHost() : start(SteadyMicros()), display(std::make_unique<SdlDisplay>()) {
+SdlHost::SdlHost(VideoPath path) : start(SteadyMicros()), display(std::make_unique<SdlDisplay>()) {
   QuietLibraryMessages();
+  display->SetPath(path);
+  changes.reserve(VbeBios::MAX_CHANGES);
   // Ctrl+C, a termination request and the terminal closing (hang-up) all
   // ask the program to leave in order, as closing the window does.
   struct sigaction action {};
@@ -97,9 +100,10 @@ void SdlHost::Retrace() { ShowFrame(true); }
 
 void SdlHost::ShowFrame(bool retrace) {
   if (!display->IsOpen() || machine == nullptr) return;
-  // A program that waits for no retrace (a cover between its frames) still
-  // has its changes shown, once a refresh; one that waits for it is shown
-  // at each retrace only, so that a frame is compared once.
+  // A program that waits for the retrace has what changed shown at each
+  // retrace; one that waits for none (a cover between its frames) still has
+  // it shown, once a refresh. Only the areas the machine reports changed
+  // travel to the window.
   uint64_t now = Microseconds();
   uint64_t period = display->RefreshPeriodUs();
   if (retrace) {
@@ -107,8 +111,19 @@ void SdlHost::ShowFrame(bool retrace) {
   } else if (now - lastShownUs < period || (lastRetraceUs != 0 && now - lastRetraceUs < 2 * period)) {
     return;
   }
+  changes.clear();
+  machine->Vbe().TakeChanges(changes);
   lastShownUs = now;
-  display->Show(machine->Vbe().Frame());
+  display->Show(machine->Vbe().Frame(), changes);
+  if (!firstFrameShown && !changes.empty()) {
+    firstFrameShown = true;
+    // For benchmarks: the moment, on the system's clock, the first picture went to the window.
+    if (SDL_getenv("VETRA_REPORT_FIRST_FRAME") != nullptr) {
+      using namespace std::chrono;
+      auto us = duration_cast<microseconds>(system_clock::now().time_since_epoch()).count();
+      WriteStderr("vetra: first frame shown at " + std::to_string(us) + "\n");
+    }
+  }
 }
 
 void SdlHost::SaveScreen() {

@@ -5,17 +5,20 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "machine/curses_terminal.h"
 #include "machine/host.h"
 #include "machine/sdl_audio.h"
 #include "machine/sdl_input.h"
+#include "machine/video_path.h"
 
 class SdlDisplay;
 
 class SdlHost : public Host {
  public:
-  SdlHost();
+  // `path`: how the window is drawn (video_path.h).
+  explicit SdlHost(VideoPath path = VIDEO_PATH_AUTO);
   ~SdlHost() override;
 
   uint64_t Microseconds() override;
@@ -47,7 +50,7 @@ class SdlHost : public Host {
   void SaveScreen();
   // Puts the program's title, and the last notice, on the window.
   void ShowTitle();
-  // Shows the frame buffer if it changed, at most once a refresh.
+  // Shows what changed in the frame buffer, at most once a refresh.
   void ShowFrame(bool retrace);
 
   uint64_t start;
@@ -60,6 +63,8 @@ class SdlHost : public Host {
   uint64_t lastShownUs = 0;
   uint64_t lastRetraceUs = 0;
   uint64_t lastPumpUs = 0;
+  std::vector<DisplayRect> changes;
+  bool firstFrameShown = false;
   SdlInput input;
   CCursesTerminal terminal;
   CSdlAudio audio;

@@ -44,6 +44,7 @@ constexpr size_t MAX_LISTED_MODES = (0x10000 - VbeBios::MODE_LIST_OFFSET) / 2 - 
 }  // namespace
 
 VbeBios::VbeBios(Machine& m) : machine(m), vram(VRAM_SIZE, 0) {
+  changes.reserve(MAX_CHANGES);  // a frame allocates nothing
   modes = StandardModes();
   machine.AddPhysicalRegion(VRAM_PHYSICAL, VRAM_SIZE, vram.data());
   machine.SetInterrupt(0x10, [this](CpuRegs& regs) { Interrupt(regs); });
@@ -224,10 +225,12 @@ void VbeBios::SetMode(CpuRegs& regs) {
   windowPosition[0] = windowPosition[1] = 0;
   if (!keepMemory) std::fill(vram.begin(), vram.end(), uint8_t(0));
   if (!linear) LoadWindows();
+  NoteWholePicture();
   regs.SetAx(OK);
 }
 
 void VbeBios::SetTextMode() {
+  changes.clear();
   graphics = false;
   linear = false;
   current = TEXT_MODE;
@@ -318,4 +321,73 @@ DisplayFrame VbeBios::Frame() {
   f.pitch = graphicsMode.bytesPerLine;
   f.pixels = vram.data();
   return f;
+}
+
+// ---- Changes ---------------------------------------------------------------
+
+void VbeBios::Written(const uint8_t* at, size_t size) {
+  if (!graphics || size == 0) return;
+  const uint8_t* memory = vram.data();
+  if (at >= memory && at < memory + vram.size()) {
+    NoteChange(uint64_t(at - memory), size);
+    return;
+  }
+  if (linear) return;
+  const uint8_t* conventional = machine.Conventional();
+  for (int w = 0; w < 2; ++w) {
+    if (!WindowOwnsSegment(w)) continue;
+    const uint8_t* window = conventional + WindowBase(w);
+    size_t windowSize = windows.sizeKb * 1024u;
+    if (at < window || at >= window + windowSize) continue;
+    uint64_t base = uint64_t(windowPosition[w]) * windows.granularityKb * 1024;
+    NoteChange(base + uint64_t(at - window), std::min<uint64_t>(size, window + windowSize - at));
+  }
+}
+
+void VbeBios::NoteChange(uint64_t offset, uint64_t size) {
+  uint64_t pitch = graphicsMode.bytesPerLine;
+  uint64_t bytes = BytesPerPixel(graphicsMode.bitsPerPixel);
+  if (pitch == 0 || bytes == 0 || size == 0) return;
+  uint64_t last = offset + size - 1;
+  int top = int(std::min<uint64_t>(offset / pitch, graphicsMode.height));
+  int bottom = int(std::min<uint64_t>(last / pitch, graphicsMode.height - 1u));
+  if (top > bottom) return;
+  int left = 0;
+  int right = graphicsMode.width - 1;
+  if (top == bottom) {
+    left = int(std::min<uint64_t>((offset % pitch) / bytes, graphicsMode.width));
+    right = int(std::min<uint64_t>((last % pitch) / bytes, graphicsMode.width - 1u));
+    if (left > right) return;  // past the visible part of the line
+  }
+  DisplayRect r{left, top, right - left + 1, bottom - top + 1};
+  // Rows of one rectangle, written one after another, grow one area.
+  if (!changes.empty()) {
+    DisplayRect& p = changes.back();
+    if (p.x == r.x && p.width == r.width && p.y + p.height == r.y) {
+      p.height += r.height;
+      return;
+    }
+  }
+  if (changes.size() < MAX_CHANGES) {
+    changes.push_back(r);
+    return;
+  }
+  int x0 = r.x, y0 = r.y, x1 = r.x + r.width, y1 = r.y + r.height;
+  for (const DisplayRect& c : changes) {
+    x0 = std::min(x0, c.x);
+    y0 = std::min(y0, c.y);
+    x1 = std::max(x1, c.x + c.width);
+    y1 = std::max(y1, c.y + c.height);
+  }
+  changes.assign(1, DisplayRect{x0, y0, x1 - x0, y1 - y0});
+}
+
+void VbeBios::NoteWholePicture() {
+  changes.assign(1, DisplayRect{0, 0, graphicsMode.width, graphicsMode.height});
+}
+
+void VbeBios::TakeChanges(std::vector<DisplayRect>& out) {
+  if (!graphics) return;
+  out.insert(out.end(), changes.begin(), changes.end());
+  changes.clear();
 }

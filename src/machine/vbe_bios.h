@@ -88,6 +88,15 @@ class VbeBios {
   DisplayFrame Frame();
   uint8_t* Vram() { return vram.data(); }
 
+  // Changes: the machine reports every write into display memory or a
+  // window that altered its bytes; setting a mode changes the whole picture.
+  void Written(const uint8_t* at, size_t size);
+  // Appends the areas of the picture changed since the last call and forgets
+  // them. Nothing while the text mode is in force.
+  void TakeChanges(std::vector<DisplayRect>& out);
+  // More areas than this become the one area around them all.
+  static constexpr size_t MAX_CHANGES = 64;
+
   // INT 10h.
   void Interrupt(CpuRegs& regs);
 
@@ -97,6 +106,9 @@ class VbeBios {
   void SetMode(CpuRegs& regs);
   void WindowControl(CpuRegs& regs);
   void SetTextMode();
+  // Records that bytes [offset, offset + size) of display memory changed.
+  void NoteChange(uint64_t offset, uint64_t size);
+  void NoteWholePicture();
 
   // Windows: which exist, which one shows a segment, and copying between
   // conventional memory and display memory.
@@ -115,4 +127,5 @@ class VbeBios {
   uint32_t windowPosition[2] = {0, 0};  // in granularity units
   uint16_t lastRequest = 0;
   uint64_t windowMoves = 0;
+  std::vector<DisplayRect> changes;
 };

@@ -64,3 +64,7 @@ void Int31(DpmiRegs& r) {
 uint8_t* FlatPtr(uint32_t linear, uint32_t size) {
   return Machine::Current()->FlatPtr(linear, size);
 }
+
+bool CopyToFlat(uint32_t linear, const void* from, uint32_t size) {
+  return Machine::Current()->CopyToFlat(linear, from, size);
+}

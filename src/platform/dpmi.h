@@ -76,6 +76,11 @@ void RealModeInterrupt(uint8_t number, RealModeRegs& block);
 // when they do not all lie in conventional memory or in one physical mapping.
 uint8_t* FlatPtr(uint32_t linear, uint32_t size);
 
+// Copies `size` bytes from `from` to linear address `linear` (as DJGPP's
+// movedata does); false when the bytes do not all lie in one piece of memory.
+// The machine sees the write, so a frame buffer shows what changed.
+bool CopyToFlat(uint32_t linear, const void* from, uint32_t size);
+
 // Real-mode segment:offset in the first megabyte (segment * 16 + offset).
 inline uint8_t* RealPtr(uint16_t segment, uint16_t offset, uint32_t size = 1) {
   return FlatPtr(uint32_t(segment) * 16u + offset, size);

@@ -100,7 +100,13 @@ void CVideo::Compose() {
 void CVideo::Update() {
   if (!initialised || spriteCount == 0) return;
   Compose();
-  VesaPresent(screen.get());
+  // Only the dirty areas travel to the frame buffer; a pixel that composed
+  // as it was stops there.
+  if (dirty.count < 0) {
+    VesaPresentRects(screen.get(), &dirty.bounds, 1);
+  } else {
+    VesaPresentRects(screen.get(), dirty.rects.data(), dirty.count);
+  }
   dirty.count = 0;
   dirty.area = 0;
 }

@@ -56,6 +56,7 @@ struct VesaState {
   uint32_t windowAddress = 0;
   int windowSize = 0;         // KB
   int windowGranularity = 0;  // KB
+  int32_t bank = -1;          // the bank the window shows; -1: not known
 };
 
 VesaState vesa;
@@ -237,6 +238,7 @@ int VesaSetMode(int mode, int clear, ModeInfo& out) {
   vesa.bytesPerLine = ModeInfoU16(MI_BYTES_PER_LINE);
   vesa.screenSize = vesa.bytesPerLine * vesa.height;
   if (vesa.accessMethod == ACCESS_LINEAR) FreeLinearMapping();
+  vesa.bank = -1;
 
   uint32_t physical = ModeInfoU32(MI_PHYS_BASE);
   if (physical != 0) {
@@ -273,29 +275,57 @@ int VesaSetMode(int mode, int clear, ModeInfo& out) {
   return 1;
 }
 
-void VesaPresent(const void* buffer) {
-  if (!vesa.ready || vesa.accessMethod == ACCESS_NONE || buffer == nullptr) return;
-  uint32_t n = uint32_t(vesa.screenSize) / 4;
-  const uint8_t* from = static_cast<const uint8_t*>(buffer);
+namespace {
+
+// Copies `size` bytes of the screen image, starting `offset` bytes into it,
+// to the same place of the frame buffer: in one piece through the linear
+// buffer, or bank by bank through the window, moving it only when the bytes
+// lie in another bank than the one it shows.
+void CopyToScreen(const uint8_t* from, uint32_t offset, uint32_t size) {
   if (vesa.accessMethod == ACCESS_LINEAR) {
-    uint8_t* to = FlatPtr(vesa.linearAddress, n * 4);
-    if (to != nullptr) std::memcpy(to, from, size_t(n) * 4);
+    CopyToFlat(vesa.linearAddress + offset, from + offset, size);
     return;
   }
-  // Through the window, one bank at a time.
-  uint32_t perWindow = uint32_t(vesa.windowSize) * 256;
+  uint32_t perWindow = uint32_t(vesa.windowSize) * 1024;
   uint32_t step = vesa.windowGranularity > 0 ? uint32_t(vesa.windowSize / vesa.windowGranularity) : 0;
   if (perWindow == 0 || step == 0) return;
-  uint32_t bank = 0;
-  while (n > 0) {
-    CallVbe(0x4F05, uint16_t(vesa.windowNumber), 0, uint16_t(bank));
-    uint32_t k = std::min(perWindow, n);
-    uint8_t* to = FlatPtr(vesa.windowAddress, k * 4);
-    if (to == nullptr) return;
-    std::memcpy(to, from, size_t(k) * 4);
-    from += size_t(k) * 4;
-    n -= k;
-    bank += step;
+  while (size > 0) {
+    int32_t bank = int32_t(offset / perWindow);
+    uint32_t within = offset % perWindow;
+    if (bank != vesa.bank) {
+      CallVbe(0x4F05, uint16_t(vesa.windowNumber), 0, uint16_t(uint32_t(bank) * step));
+      vesa.bank = bank;
+    }
+    uint32_t k = std::min(perWindow - within, size);
+    if (!CopyToFlat(vesa.windowAddress + within, from + offset, k)) return;
+    offset += k;
+    size -= k;
+  }
+}
+
+}  // namespace
+
+void VesaPresent(const void* buffer) {
+  if (!vesa.ready || vesa.accessMethod == ACCESS_NONE) return;
+  Rect whole{0, 0, vesa.width - 1, vesa.height - 1};
+  VesaPresentRects(buffer, &whole, 1);
+}
+
+void VesaPresentRects(const void* buffer, const Rect* rects, int count) {
+  if (!vesa.ready || vesa.accessMethod == ACCESS_NONE || buffer == nullptr || rects == nullptr) {
+    return;
+  }
+  int bytesPerPixel = (vesa.bitsPerPixel + 7) / 8;
+  int widthPixels = vesa.bytesPerLine / std::max(bytesPerPixel, 1);
+  const uint8_t* from = static_cast<const uint8_t*>(buffer);
+  for (int i = 0; i < count; ++i) {
+    Rect r;
+    if (!RectIntersect(rects[i], Rect{0, 0, widthPixels - 1, vesa.height - 1}, r)) continue;
+    uint32_t rowBytes = uint32_t(r.right - r.left + 1) * uint32_t(bytesPerPixel);
+    for (int y = r.top; y <= r.bottom; ++y) {
+      uint32_t offset = uint32_t(y) * uint32_t(vesa.bytesPerLine) + uint32_t(r.left * bytesPerPixel);
+      CopyToScreen(from, offset, rowBytes);
+    }
   }
 }
 

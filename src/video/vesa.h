@@ -6,6 +6,8 @@
 
 #include <cstdint>
 
+#include "video/rect.h"
+
 // The mode in force, as VesaSetMode reports it.
 struct ModeInfo {
   int32_t mode = 0;           // VESA mode number
@@ -26,8 +28,12 @@ int VesaCheckMode(int mode);
 // Sets `mode`, clearing display memory when `clear` is non-zero, and fills
 // `out`; 1 on success.
 int VesaSetMode(int mode, int clear, ModeInfo& out);
-// Copies the screen image (screen size bytes, in whole 32-bit words) to the
-// frame buffer of the mode in force.
+// Copies the whole screen image (laid out as the frame buffer: bytes per
+// scan line x height) to the frame buffer of the mode in force.
 void VesaPresent(const void* buffer);
+// Copies the areas `rects[0..count)` of the screen image, row by row, to the
+// same areas of the frame buffer; rows the frame buffer already holds cost
+// no more than a comparison.
+void VesaPresentRects(const void* buffer, const Rect* rects, int count);
 // Undoes VesaInit and VesaSetMode: the start-up mode returns.
 void VesaClose();

@@ -53,7 +53,7 @@ class CVideo {
   Sprite* FindSprite(int handle);
 
   // The frame step: redraws the dirty areas of the buffer from the display
-  // list, presents the whole buffer and empties the dirty list.
+  // list, copies those areas to the frame buffer and empties the dirty list.
   void Update();
   // The drawing half of Update alone: the dirty areas of the buffer are
   // redrawn; nothing is presented and the dirty list stays.

@@ -272,6 +272,51 @@ TEST(Panel, TheExitPromptAsksForASecondRequestWithin69Frames) {
   EXPECT_EQ(r.panel.exitRequested, 1);
 }
 
+// The retrace of port 0x3DA is a steady virtual 60 Hz whatever the monitor's
+// refresh: the prompt's 69 frames last 1.15 s of the virtual clock.
+TEST(Panel, TheExitPromptLasts69VirtualFramesWhateverTheMonitor) {
+  for (uint64_t hertz : {60u, 144u, 30u}) {
+    SCOPED_TRACE(hertz);
+    PanelRig r;
+    r.Host().refreshPeriodUs = 1000000 / hertz;
+    r.MoveTo(300, 300);
+    r.Key(27);
+    r.Frames(1);
+    uint64_t shown = r.Host().now;
+    r.Frames(68);
+    EXPECT_TRUE(r.Visible(r.panel.exitSprite));
+    r.Frames(1);
+    EXPECT_FALSE(r.Visible(r.panel.exitSprite));
+    EXPECT_EQ(r.Host().now - shown, 1150000u);
+  }
+}
+
+// At rest the pointer's area is still marked and composed every frame, but
+// no pixel changes, so nothing reaches the frame buffer's changes or the
+// window; a moving pointer sends its two small areas alone.
+TEST(Panel, AtRestNoAreaReachesTheWindowAndAMovingPointerSendsItsOwn) {
+  PanelRig r;
+  r.MoveTo(300, 300);
+  r.Frames(3);
+  HeadlessHost::Frame before = r.Host().CurrentFrame();
+  uint64_t pixels = r.Host().changedPixels;
+  r.Frames(10);
+  EXPECT_EQ(r.Host().changedPixels, pixels);
+  EXPECT_TRUE(r.Host().changes.empty());
+  EXPECT_TRUE(r.Host().CurrentFrame().bytes == before.bytes);
+
+  // A frame's changes are shown at the next retrace.
+  r.MoveTo(340, 310);
+  r.Frames(2);
+  ASSERT_FALSE(r.Host().changes.empty());
+  for (const DisplayRect& c : r.Host().changes) {
+    EXPECT_GE(c.x, 300);
+    EXPECT_GE(c.y, 300);
+  }
+  const Image16* pointer = r.video.GetSpriteState(r.panel.pointerSprite).image;
+  EXPECT_LE(r.Host().changedPixels - pixels, 2u * pointer->width * pointer->height);
+}
+
 TEST(Panel, TheExitButtonAndEscCountAsTheSameRequest) {
   for (bool buttonFirst : {true, false}) {
     PanelRig r;

@@ -186,7 +186,7 @@ class ReaderOnX : public ::testing::Test {
     // Nothing of the user's desktop or sound settings reaches the reader.
     o.env = EnvironmentWithout({"DISPLAY", "WAYLAND_DISPLAY", "IMSSETUP",
                                 "SDL_VIDEODRIVER", "SDL_AUDIODRIVER", "SDL_DISKAUDIOFILE",
-                                "SDL_DISKAUDIODELAY", "ASAN_OPTIONS"});
+                                "SDL_DISKAUDIODELAY", "ASAN_OPTIONS", "VETRA_VIDEO_PATH"});
     o.env.push_back("DISPLAY=" + x.Name());
     // Built with AddressSanitizer, the reader is checked for memory errors
     // but not for leaks: the window system's and the audio libraries keep
@@ -329,6 +329,28 @@ TEST_F(ReaderOnX, FullScreenStaysCentredAndTheTitleTellsThePageAndTheSavedPictur
   EXPECT_TRUE(PollUntil([&] { return title() == "Vetra - Help"; }, 10s)) << title();
   ASSERT_TRUE(x.AskToClose(window));
   EXPECT_EQ(Finish(), 0) << Err();
+}
+
+// Both ways of drawing the window show the machine's frame pixel for pixel;
+// the window's surface loads no graphics library (software OpenGL's libLLVM
+// least of all).
+TEST_F(ReaderOnX, EachVideoPathShowsTheHeadlessMachinesFrame) {
+  Screen want = RunHeadless(dir.Path(), {"vetra", "/nointro"}).frame;
+  for (const char* path : {"surface", "texture"}) {
+    SCOPED_TRACE(path);
+    ASSERT_NE(StartReader({"/nointro", std::string("--video-path=") + path}), 0u);
+    Screen seen;
+    EXPECT_TRUE(WaitForScreen([&](const Screen& s) { return s == want; }, &seen))
+        << "the window differs from the headless frame: " << Difference(seen, want);
+    if (std::string(path) == "surface") {
+      std::string maps = ReadWholeFile("/proc/" + std::to_string(reader.Pid()) + "/maps");
+      EXPECT_NE(maps.find("libSDL2"), std::string::npos);
+      EXPECT_EQ(maps.find("libLLVM"), std::string::npos);
+      EXPECT_EQ(maps.find("libGL"), std::string::npos);
+    }
+    ASSERT_TRUE(x.AskToClose(window));
+    EXPECT_EQ(Finish(), 0) << Err();
+  }
 }
 
 TEST_F(ReaderOnX, LinksArrowKeysAndTheRightButtonChangeThePageOnScreen) {

@@ -132,7 +132,7 @@ TEST(Dos, RetraceWaitSleepsUntilTheNextFrameAndNeverSpins) {
     while (PortIn(0x3DA) & 8) ++reads;
     while (!(PortIn(0x3DA) & 8)) ++reads;
     EXPECT_EQ(m.host->retraces, uint64_t(frame));
-    EXPECT_EQ(m.host->now, uint64_t(frame) * 16667);
+    EXPECT_EQ(m.host->now, (uint64_t(frame) * 1000000 + 59) / 60);  // a steady 60 Hz
   }
   EXPECT_LE(reads, 9);  // a handful of reads a frame, no spinning
 }

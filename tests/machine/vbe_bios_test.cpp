@@ -134,6 +134,50 @@ TEST(VbeBios, WindowsShowTheBankTheyAreSetToAndFoldIntoTheFrame) {
   EXPECT_EQ(uint16_t(Vbe(0x4F05, 0x0000, 0, 1).eax), 0x034F);  // not with the linear buffer
 }
 
+// The host learns what to show again from the writes that changed bytes of
+// the picture: rows of one area grow one rectangle, bytes already there change
+// nothing, a mode set changes it all.
+TEST(VbeBios, WritesThatChangeThePictureBecomeAreasForTheHost) {
+  HeadlessMachine m;
+  VbeBios& vbe = m->Vbe();
+  ASSERT_EQ(uint16_t(Vbe(0x4F02, 0x4111).eax), 0x004F);
+  DpmiRegs map;
+  map.ax = DPMI_MAP_PHYSICAL;
+  map.bx = 0xE000;
+  map.si = 0x0009;
+  map.di = 0x6000;  // 614,400 bytes
+  Int31(map);
+  ASSERT_FALSE(map.carry);
+  uint32_t fb = (uint32_t(map.bx) << 16) | map.cx;
+  std::vector<DisplayRect> got;
+  vbe.TakeChanges(got);
+  ASSERT_EQ(got.size(), 1u);  // the mode set
+  EXPECT_EQ(got[0].width * got[0].height, 640 * 480);
+
+  struct Case {
+    const char* name;
+    std::vector<std::pair<uint32_t, uint32_t>> writes;  // offset, bytes
+    std::vector<int> want;                              // x, y, width, height, ...
+  } cases[] = {
+      {"rows of one area", {{10 * 1280 + 20, 8}, {11 * 1280 + 20, 8}, {12 * 1280 + 20, 8}}, {10, 10, 4, 3}},
+      {"the same bytes again", {{10 * 1280 + 20, 8}}, {}},
+      {"two areas", {{0, 2}, {479 * 1280 + 1278, 2}}, {0, 0, 1, 1, 639, 479, 1, 1}},
+      {"across rows", {{100 * 1280 + 1200, 200}}, {0, 100, 640, 2}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    for (auto [offset, bytes] : c.writes) {
+      std::vector<uint8_t> data(bytes, 1);
+      EXPECT_TRUE(CopyToFlat(fb + offset, data.data(), bytes));
+    }
+    got.clear();
+    vbe.TakeChanges(got);
+    std::vector<int> flat;
+    for (const DisplayRect& r : got) flat.insert(flat.end(), {r.x, r.y, r.width, r.height});
+    EXPECT_EQ(flat, c.want);
+  }
+}
+
 TEST(HeadlessHost, KeepsTheLatestFramesShownAtRetraces) {
   HeadlessMachine m;
   m.host->keepFrames = 3;

@@ -73,7 +73,7 @@ TEST_F(Compose, EveryFrameEqualsTheScenePaintedAfresh) {
   }
 }
 
-TEST_F(Compose, AnEmptyListDrawsNothingAndKeepsTheDirtyAreasWhileAFrameAlwaysPresents) {
+TEST_F(Compose, AnEmptyListDrawsNothingAndKeepsTheDirtyAreasWhileAFramePresentsThemAlone) {
   video.Update();  // nothing listed: the whole screen stays dirty
   EXPECT_EQ(video.dirty.count, -1);
   uint8_t* vram = m->Vbe().Vram();
@@ -85,7 +85,10 @@ TEST_F(Compose, AnEmptyListDrawsNothingAndKeepsTheDirtyAreasWhileAFrameAlwaysPre
   EXPECT_EQ(video.dirty.count, 0);
   EXPECT_EQ(vram[0], 0x01);
   vram[0] = 0x77;
-  video.Update();  // nothing dirty, yet the buffer goes to the screen
+  video.Update();  // nothing dirty: nothing goes to the screen
+  EXPECT_EQ(vram[0], 0x77);
+  video.SetSpriteState(h, video.GetSpriteState(h));  // a touch sends the area again
+  video.Update();
   EXPECT_EQ(vram[0], 0x01);
 
   video.RemoveSprite(h);

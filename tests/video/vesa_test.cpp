@@ -90,11 +90,15 @@ TEST(Vesa, NoMemoryForTheScreenBufferClosesTheDisplayAgain) {
 
 // Every adapter that can show mode 0x111 shows the same scene the same way.
 TEST(Vesa, OldAndOddAdaptersShowTheSameFrameAsALinearBuffer) {
-  auto show = [](HeadlessMachine& m, CVideo& video) {
+  // The first frame goes through every bank; the next, a moved pointer,
+  // through the banks of the pointer's rows alone.
+  uint64_t firstFrameMoves = 0;
+  auto show = [&firstFrameMoves](HeadlessMachine& m, CVideo& video) {
     Scene scene;
     EXPECT_EQ(video.Init(), 1);
     scene.AddTo(video);
     video.Update();
+    firstFrameMoves = m->Vbe().WindowMoves();
     video.MoveSprite(scene.pointerHandle, {600, 400});
     video.Update();
     return m.host->CurrentFrame().bytes;
@@ -164,7 +168,8 @@ TEST(Vesa, OldAndOddAdaptersShowTheSameFrameAsALinearBuffer) {
     CVideo video;
     std::vector<uint8_t> frame = show(m, video);
     EXPECT_EQ(m->Vbe().LastSetModeRequest(), c.request);
-    EXPECT_EQ(m->Vbe().WindowMoves(), 2 * c.windowMovesPerFrame);
+    EXPECT_EQ(firstFrameMoves, c.windowMovesPerFrame);
+    EXPECT_LE(m->Vbe().WindowMoves() - firstFrameMoves, c.windowMovesPerFrame > 0 ? 4u : 0u);
     EXPECT_EQ(video.modeInfo.pixelsPerLine, c.pixelsPerLine);
     EXPECT_EQ(video.dirty.bounds, (Rect{0, 0, c.pixelsPerLine - 1, 479}));
     EXPECT_EQ(video.dirty.areaLimit, 480 * (c.pixelsPerLine / 2));
