@@ -3,12 +3,8 @@
 #include <emscripten.h>
 
 #include <algorithm>
-#include <cstring>
 
 namespace {
-
-// Rows compared and drawn together when looking for what changed.
-constexpr int BAND_ROWS = 16;
 
 // Sizes the canvas, shows it in place of the text screen and scales it by CSS
 // in whole steps to the largest that fits the window, pixels kept square.
@@ -81,22 +77,6 @@ inline void ToRgba(const uint8_t* p, int bits, uint8_t* out) {
   out[3] = 255;
 }
 
-// Whether two rows of `bytes` bytes are the same, eight bytes at a time (the C
-// library's byte-wise compare costs several times as much in WebAssembly).
-bool SameRow(const uint8_t* a, const uint8_t* b, size_t bytes) {
-  size_t i = 0;
-  for (; i + 8 <= bytes; i += 8) {
-    uint64_t x, y;
-    std::memcpy(&x, a + i, 8);
-    std::memcpy(&y, b + i, 8);
-    if (x != y) return false;
-  }
-  for (; i < bytes; ++i) {
-    if (a[i] != b[i]) return false;
-  }
-  return true;
-}
-
 }  // namespace
 
 bool CWebDisplay::Open(int w, int h) {
@@ -105,7 +85,6 @@ bool CWebDisplay::Open(int w, int h) {
   height = h;
   rgba.assign(size_t(w) * h * 4, 0);
   for (size_t i = 3; i < rgba.size(); i += 4) rgba[i] = 255;
-  shown.clear();
   open = true;
   return true;
 }
@@ -114,19 +93,18 @@ void CWebDisplay::Close() {
   if (!open) return;
   vetra_canvas_close();
   open = false;
-  shown.clear();
 }
 
-void CWebDisplay::Present(const DisplayFrame& frame, std::span<const WebRect> changed) {
+void CWebDisplay::Present(const DisplayFrame& frame, std::span<const DisplayRect> changed) {
   if (!open || frame.pixels == nullptr) return;
   const int bits = frame.bitsPerPixel;
   const int bytes = (bits + 7) / 8;
   if (bytes < 2 || bytes > 4) return;
   std::vector<int> rects;
-  for (WebRect r : changed) {
+  for (DisplayRect r : changed) {
     const int x0 = std::max(r.x, 0), y0 = std::max(r.y, 0);
-    const int x1 = std::min({r.x + r.w, width, frame.width});
-    const int y1 = std::min({r.y + r.h, height, frame.height});
+    const int x1 = std::min({r.x + r.width, width, frame.width});
+    const int y1 = std::min({r.y + r.height, height, frame.height});
     if (x0 >= x1 || y0 >= y1) continue;
     for (int y = y0; y < y1; ++y) {
       const uint8_t* src = frame.pixels + size_t(y) * frame.pitch + size_t(x0) * bytes;
@@ -136,41 +114,4 @@ void CWebDisplay::Present(const DisplayFrame& frame, std::span<const WebRect> ch
     rects.insert(rects.end(), {x0, y0, x1 - x0, y1 - y0});
   }
   if (!rects.empty()) vetra_canvas_put(rgba.data(), width, height, rects.data(), int(rects.size() / 4));
-}
-
-void CWebDisplay::Show(const DisplayFrame& frame) {
-  if (!open || frame.pixels == nullptr) return;
-  const int bytes = (frame.bitsPerPixel + 7) / 8;
-  const int rows = std::min(frame.height, height);
-  const size_t rowBytes = size_t(std::min(frame.width, width)) * bytes;
-  const bool whole = shown.size() != size_t(rows) * rowBytes || shownPitch != frame.pitch ||
-                     shownBits != frame.bitsPerPixel;
-  if (whole) {
-    shown.resize(size_t(rows) * rowBytes);
-    shownPitch = frame.pitch;
-    shownBits = frame.bitsPerPixel;
-  }
-  bands.clear();
-  for (int top = 0; top < rows; top += BAND_ROWS) {
-    const int bottom = std::min(top + BAND_ROWS, rows);
-    size_t first = rowBytes, last = 0;
-    for (int y = top; y < bottom; ++y) {
-      const uint8_t* now = frame.pixels + size_t(y) * frame.pitch;
-      uint8_t* was = shown.data() + size_t(y) * rowBytes;
-      if (!whole && SameRow(now, was, rowBytes)) continue;
-      size_t a = 0, b = rowBytes;
-      if (!whole) {
-        while (now[a] == was[a]) ++a;
-        while (now[b - 1] == was[b - 1]) --b;
-      }
-      first = std::min(first, a);
-      last = std::max(last, b);
-      std::memcpy(was, now, rowBytes);
-    }
-    if (first < last) {
-      const int x0 = int(first / bytes), x1 = int((last + bytes - 1) / bytes);
-      bands.push_back({x0, top, x1 - x0, bottom - top});
-    }
-  }
-  Present(frame, bands);
 }

@@ -91,6 +91,7 @@ EM_BOOL OnWheel(int, const EmscriptenWheelEvent* e, void* user) {
 }  // namespace
 
 WebHost::WebHost() : start(emscripten_get_now()) {
+  areas.reserve(VbeBios::MAX_CHANGES);
   // Keys wherever the focus is in the page; presses on the canvas only, their
   // releases and moves anywhere, so that a drag off the canvas still ends.
   emscripten_set_keydown_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, this, EM_TRUE, OnKeyDown);
@@ -128,6 +129,8 @@ void WebHost::Pump() {
   if (machine == nullptr) return;
   for (WebConsoleKey k : keys) machine->PushKey(k.ascii, k.scan);
   keys.clear();
+  if (wheelNotches != 0) machine->TurnWheel(wheelNotches);
+  wheelNotches = 0;
   ShowFrame(false);
 }
 
@@ -145,8 +148,11 @@ void WebHost::ShowFrame(bool retrace) {
   } else if (now - lastShownUs < period || (lastRetraceUs != 0 && now - lastRetraceUs < 2 * period)) {
     return;
   }
+  // Only the areas the machine reports changed travel to the canvas.
+  areas.clear();
+  machine->Vbe().TakeChanges(areas);
   lastShownUs = now;
-  display.Show(machine->Vbe().Frame());
+  if (!areas.empty()) display.Present(machine->Vbe().Frame(), areas);
 }
 
 bool WebHost::OpenDisplay(int width, int height, std::string& why) {
@@ -201,7 +207,6 @@ void WebHost::ButtonChanged(int bit, bool down) {
 }
 
 void WebHost::Wheel(double delta, int mode) {
-  int steps = WheelSteps(wheelPending, delta, mode);
-  for (; steps > 0; --steps) KeyDown(WHEEL_DOWN_KEY);
-  for (; steps < 0; ++steps) KeyDown(WHEEL_UP_KEY);
+  // Steps down are negative notches to the machine: it turns a page a notch.
+  wheelNotches -= WheelSteps(wheelPending, delta, mode);
 }

@@ -44,7 +44,7 @@ class WebHost : public Host {
   void Wheel(double delta, int mode);
 
  private:
-  // Shows the frame buffer if it changed, at most once a refresh.
+  // Shows what changed in the frame buffer, at most once a refresh.
   void ShowFrame(bool retrace);
 
   double start;
@@ -52,11 +52,13 @@ class WebHost : public Host {
   uint64_t lastRetraceUs = 0;
   std::vector<WebConsoleKey> keys;  // not yet given to the machine
   double wheelPending = 0;
+  int wheelNotches = 0;  // not yet given to the machine: up positive
   int pointerX = 0;
   int pointerY = 0;
   int buttons = 0;
   bool parked = false;
   std::vector<ButtonChange> changes;
+  std::vector<DisplayRect> areas;  // changed areas of the frame, taken at each showing
   CWebDisplay display;
   CWebTerminal terminal;
   CWebAudio audio;

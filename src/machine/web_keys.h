@@ -27,7 +27,3 @@ inline constexpr int WHEEL_PAGES = 2;
 // steps it completes: positive down (the next page), negative up. A notch of
 // a mouse wheel is one step, however the browser measures it.
 int WheelSteps(double& pending, double delta, int mode);
-
-// The keys a wheel step stands for: Down and Up.
-inline constexpr WebConsoleKey WHEEL_DOWN_KEY{0, 80};
-inline constexpr WebConsoleKey WHEEL_UP_KEY{0, 72};
