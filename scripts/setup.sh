@@ -7,6 +7,7 @@ packages=(
   cmake ninja-build g++ pkg-config
   libsdl2-dev liblzo2-dev libopenmpt-dev libncurses-dev
   libpng-dev libfreetype-dev fonts-dejavu-core libcli11-dev
+  libcmark-dev libfontconfig-dev
   libgtest-dev libbenchmark-dev openmpt123
   xvfb xdotool imagemagick libx11-dev
   clang libclang-rt-14-dev

@@ -8,6 +8,7 @@
 
 #include <CLI/CLI.hpp>
 
+void AddNewCommand(CLI::App& app);
 void AddPackCommand(CLI::App& app);
 void AddLsCommand(CLI::App& app);
 void AddUnpackCommand(CLI::App& app);
@@ -22,6 +23,7 @@ void AddTuneCommand(CLI::App& app);
 void AddArtCommand(CLI::App& app);
 
 inline constexpr void (*COMMANDS[])(CLI::App&) = {
+    AddNewCommand,
     AddPackCommand,
     AddLsCommand,
     AddUnpackCommand,
