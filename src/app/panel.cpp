@@ -1,5 +1,7 @@
 #include "app/panel.h"
 
+#include "app/pack_watch.h"
+
 #include "app/music.h"
 #include "input/mouse.h"
 #include "page/page.h"
@@ -251,11 +253,12 @@ void CPanel::TakeDown() {
   while (KeyWaiting()) ReadKey();
 }
 
-void RunPanel(CResource& resources, CVideo& video, CPage& page, CMouse& mouse) {
+void RunPanel(CResource& resources, CVideo& video, CPage& page, CMouse& mouse, CPackWatch* watch) {
   CPanel panel(resources, video, page, mouse);
   panel.SetUp();
   do {
     panel.Frame();
+    if (watch != nullptr && watch->Poll(resources, page)) panel.ShowPageAgain();
   } while (!panel.exitRequested);
   panel.TakeDown();
 }

@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
+#include <fstream>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -450,6 +451,70 @@ TEST_F(ReaderOnX, TheSampleMagazineOpensAsOnTheHeadlessMachine) {
   ASSERT_TRUE(x.AskToClose(window));
   EXPECT_EQ(Finish(), 0) << Err();
   EXPECT_EQ(Out(), want.textScreen);
+}
+
+// vetra-mag run as a user runs it, in `cwd`; its status.
+int RunMag(const fs::path& cwd, std::vector<std::string> args, const fs::path& log) {
+  ChildOptions o;
+  o.argv = {VETRA_MAG_BINARY};
+  o.argv.insert(o.argv.end(), args.begin(), args.end());
+  o.env = EnvironmentWithout({});
+  o.folder = cwd;
+  o.out = log;
+  o.err = log;
+  return RunCommand(o, 120s);
+}
+
+// From an empty folder to a magazine the real reader opens by path from
+// another folder: two titles, two different packs.
+TEST_F(ReaderOnX, ANewMagazineBuildsChecksAndOpensFromAnotherFolder) {
+  const fs::path log = dir.Path() / "mag.txt";
+  for (const char* title : {"Night Owl", "Paper Boat"}) {
+    const std::string name = title[0] == 'N' ? "owl" : "boat";
+    ASSERT_EQ(RunMag(dir.Path(), {"new", name, "--title", title}, log), 0) << ReadWholeFile(log);
+    ASSERT_EQ(RunMag(dir.Path(), {"build", name, name + "/out"}, log), 0) << ReadWholeFile(log);
+    ASSERT_EQ(RunMag(dir.Path(), {"check", name + "/out"}, log), 0) << ReadWholeFile(log);
+  }
+  EXPECT_NE(ReadWholeFile(dir.Path() / "owl/pictures/s_panel.png"),
+            ReadWholeFile(dir.Path() / "boat/pictures/s_panel.png"));
+  EXPECT_NE(ReadWholeFile(dir.Path() / "owl/out/vetra2.dat"), ReadWholeFile(dir.Path() / "boat/out/vetra2.dat"));
+
+  HeadlessRun want = RunHeadless(dir.Path() / "owl/out", {"vetra", "/nointro"});
+  ASSERT_EQ(want.frame.size(), size_t(kScreenWidth) * kScreenHeight);
+  folder = dir.Path() / "elsewhere";
+  fs::create_directories(folder);
+  ASSERT_NE(StartReader({"/nointro", (dir.Path() / "owl/out").string()}), 0u);
+  Screen seen;
+  ASSERT_TRUE(WaitForScreen([&](const Screen& s) { return s == want.frame; }, &seen))
+      << "the window differs from the headless frame: " << Difference(seen, want.frame);
+  ASSERT_TRUE(Key("Escape"));
+  ASSERT_TRUE(Key("Escape"));
+  EXPECT_EQ(Finish(), 0) << Err();
+}
+
+// With --watch the reader takes a pack built anew, and shows the change on
+// the page it was on.
+TEST_F(ReaderOnX, WithWatchTheReaderShowsTheRebuiltPackOnTheSamePage) {
+  const fs::path log = dir.Path() / "mag.txt";
+  const fs::path mag = dir.Path() / "watched";
+  ASSERT_EQ(RunMag(dir.Path(), {"new", "watched", "--title", "Watched"}, log), 0) << ReadWholeFile(log);
+  ASSERT_EQ(RunMag(dir.Path(), {"build", "watched", "watched/out"}, log), 0) << ReadWholeFile(log);
+  HeadlessRun before = RunHeadless(mag / "out", {"vetra", "/nointro"});
+
+  ASSERT_NE(StartReader({"/nointro", "--watch", (mag / "out").string()}), 0u);
+  ASSERT_TRUE(WaitForScreen([&](const Screen& s) { return s == before.frame; })) << Err();
+
+  std::string contents = ReadWholeFile(mag / "pages/contents.md");
+  contents += "\nA new line, written while the reader reads.\n";
+  std::ofstream(mag / "pages/contents.md", std::ios::binary) << contents;
+  ASSERT_EQ(RunMag(dir.Path(), {"build", "watched", "watched/out"}, log), 0) << ReadWholeFile(log);
+  HeadlessRun after = RunHeadless(mag / "out", {"vetra", "/nointro"});
+  ASSERT_NE(after.frame, before.frame);
+  Screen seen;
+  EXPECT_TRUE(WaitForScreen([&](const Screen& s) { return s == after.frame; }, &seen))
+      << "the window differs from the rebuilt pack's frame: " << Difference(seen, after.frame);
+  ASSERT_TRUE(x.AskToClose(window));
+  EXPECT_EQ(Finish(), 0) << Err();
 }
 
 }  // namespace

@@ -21,6 +21,7 @@ void AddBuildCommand(CLI::App& app);
 void AddPreviewCommand(CLI::App& app);
 void AddTuneCommand(CLI::App& app);
 void AddArtCommand(CLI::App& app);
+void AddWatchCommand(CLI::App& app);
 
 inline constexpr void (*COMMANDS[])(CLI::App&) = {
     AddNewCommand,
@@ -34,6 +35,7 @@ inline constexpr void (*COMMANDS[])(CLI::App&) = {
     AddPageCommand,
     AddCheckCommand,
     AddBuildCommand,
+    AddWatchCommand,
     AddPreviewCommand,
     AddArtCommand,
 };
