@@ -180,7 +180,41 @@ TEST_F(Build, ReportsWhatTheCheckFinds) {
   dir.Write("pages/quorlin.txt", "@title Q\n[lost](lost.tda)\n");
   std::string errors;
   EXPECT_EQ(Run(&errors), 1);
-  EXPECT_NE(errors.find("check: quorlin.tda: page 1: a link leads to lost.tda, which is missing"), std::string::npos)
+  EXPECT_NE(errors.find("pages/quorlin.txt:2: quorlin.tda: page 1: a link leads to lost.tda, which is missing"),
+            std::string::npos)
+      << errors;
+}
+
+// A build whose pack fails its check leaves the last good pack byte for
+// byte, and no new one beside it.
+TEST_F(Build, AFailingBuildLeavesTheOldPackWhole) {
+  ASSERT_EQ(Run(), 0);
+  const std::vector<uint8_t> good = Read(dir.Path() / "out/vetra2.dat");
+  dir.Write("pages/quorlin.txt", "@title Q\n[lost](lost.tda)\n");
+  std::string errors;
+  EXPECT_EQ(Run(&errors), 1);
+  EXPECT_NE(errors.find("is left as it was"), std::string::npos) << errors;
+  EXPECT_EQ(Read(dir.Path() / "out/vetra2.dat"), good);
+  for (const auto& entry : fs::directory_iterator(dir.Path() / "out")) {
+    EXPECT_TRUE(entry.path().filename() == "vetra2.dat" || entry.path().filename() == ".build") << entry.path();
+  }
+  // Mended, the next build takes its place.
+  dir.Write("pages/quorlin.txt", "@title Q\n[home](mainmenu.tda)\n");
+  ASSERT_EQ(Run(), 0);
+  EXPECT_NE(Read(dir.Path() / "out/vetra2.dat"), good);
+}
+
+// A page file no link reaches is checked all the same, and is a warning.
+TEST_F(Build, APageNoLinkReachesIsCheckedAndAWarning) {
+  std::string manifest = Slurp(dir.Path() / "manifest.txt");
+  dir.Write("manifest.txt", manifest + "page extra.tda pages/extra.txt\n");
+  dir.Write("pages/extra.txt", "@title Extra\nfine\n");
+  std::string errors;
+  EXPECT_EQ(Run(&errors), 0) << errors;
+  EXPECT_NE(errors.find("warning: extra.tda: no link leads here"), std::string::npos) << errors;
+  dir.Write("pages/extra.txt", "@title Extra\nfine\n\n[gone](gone.tda)\n");
+  EXPECT_EQ(Run(&errors), 1);
+  EXPECT_NE(errors.find("pages/extra.txt:4: extra.tda: page 1: a link leads to gone.tda"), std::string::npos)
       << errors;
 }
 
