@@ -32,8 +32,8 @@ Result RunMag(const fs::path& cwd, const std::vector<std::string>& args) {
   return RunCommand(VETRA_MAG_PROGRAM, cwd, args);
 }
 
-void ExpectOneLineError(const Result& r, const std::string& naming) {
-  EXPECT_EQ(r.status, 1);
+void ExpectOneLineError(const Result& r, const std::string& naming, int status = 1) {
+  EXPECT_EQ(r.status, status);
   EXPECT_EQ(r.out, "");
   ASSERT_FALSE(r.err.empty());
   EXPECT_EQ(r.err.find('\n'), r.err.size() - 1) << r.err;
@@ -119,9 +119,11 @@ TEST(Mag, ErrorsAreOneLineNamingTheFile) {
   dir.Write("short.dat", std::vector<uint8_t>{3, 0, 0, 0, 1, 2});
   // A FIFO is refused at once, as input or output: it is never opened to wait for a writer.
   ASSERT_EQ(::mkfifo((dir.Path() / "fifo").c_str(), 0644), 0);
+  // Status 1: a file or the magazine has errors; 2: the command was called the wrong way.
   struct Case {
     std::vector<std::string> args;
     const char* naming;
+    int status = 1;
   } cases[] = {
       {{"pack", "-o", "p.dat", "long"}, "long/averylongname.txt"},
       {{"pack", "-o", "p.dat", "one", "two"}, "two/SAME.TXT"},
@@ -134,13 +136,21 @@ TEST(Mag, ErrorsAreOneLineNamingTheFile) {
       {{"ls", "fifo"}, "fifo: is a FIFO"},
       {{"pack", "-o", "p.dat", "fifo"}, "fifo: is a FIFO"},
       {{"pack", "-o", "fifo", "one"}, "fifo: is a FIFO"},
-      {{"pack", "one"}, "--output"},
-      {{"frob"}, "frob"},
+      {{"check", "nothing"}, "nothing"},
+      {{"pack", "one"}, "--output", 2},
+      {{"frob"}, "frob", 2},
+      {{"build", "one"}, "out", 2},
+      {{"page", "one/same.txt", "--fonts", "f", "--frob"}, "--frob", 2},
+      {{"new", "one", "--title", "T"}, "one is not empty", 2},
+      {{"new", "empty.txt", "--title", "T"}, "empty.txt is not a folder", 2},
+      {{"new", "fresh"}, "--title", 2},
+      {{"watch", "nothing"}, "nothing is not a folder", 2},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.args[0] + " " + c.args.back());
-    ExpectOneLineError(RunMag(dir.Path(), c.args), c.naming);
+    ExpectOneLineError(RunMag(dir.Path(), c.args), c.naming, c.status);
   }
+  EXPECT_FALSE(fs::exists(dir.Path() / "fresh"));
   EXPECT_FALSE(fs::exists(dir.Path() / "p.dat"));
   EXPECT_FALSE(fs::exists(dir.Path() / "out"));
 }
