@@ -165,7 +165,7 @@ void DrawEditorsTab(CCanvas& c, CTypesetter& type) {
 void DrawMasthead(CCanvas& c, CTypesetter& type, const MagazineLook& look) {
   // Between the help button and the menu button, less room for the rules.
   const TextStyle logo = FitStyle(type, TextStyle{Face::SANS_BOLD, 24, 3.5f}, look.title,
-                                  static_cast<float>(MENU_BUTTON.l - HELP_BUTTON.r - 40));
+                                  static_cast<float>(MENU_BUTTON.l - HELP_BUTTON.r - 12));
   const float cx = 249.5f, baseline = 33;
   const CMask m = type.Render(logo, look.title, cx, baseline, Align::CENTER);
   Glow(c, m, 5.0f, pal::Ember(), 0.45f);
