@@ -517,4 +517,35 @@ TEST_F(ReaderOnX, WithWatchTheReaderShowsTheRebuiltPackOnTheSamePage) {
   EXPECT_EQ(Finish(), 0) << Err();
 }
 
+// vetra-mag watch: a source written gives a new pack; a source with an error
+// is reported with its line, and the last good pack stays byte for byte.
+TEST(MagWatch, RebuildsOnAChangeAndKeepsTheLastGoodPack) {
+  TempDir dir;
+  const fs::path log = dir.Path() / "mag.txt";
+  ASSERT_EQ(RunMag(dir.Path(), {"new", "w", "--title", "Watch"}, log), 0) << ReadWholeFile(log);
+  ChildOptions o;
+  o.argv = {VETRA_MAG_BINARY, "watch", "w"};
+  o.env = EnvironmentWithout({});
+  o.folder = dir.Path();
+  o.out = dir.Path() / "watch.txt";
+  o.err = dir.Path() / "watch.txt";
+  ChildProcess watch;
+  std::string why;
+  ASSERT_TRUE(watch.Start(o, why)) << why;
+  const fs::path pack = dir.Path() / "w/out/vetra2.dat";
+  auto said = [&](const std::string& text) { return ReadWholeFile(o.out).find(text) != std::string::npos; };
+  ASSERT_TRUE(PollUntil([&] { return said("watch: watching"); }, 60s)) << ReadWholeFile(o.out);
+  const std::string first = ReadWholeFile(pack);
+
+  std::ofstream(dir.Path() / "w/pages/first.md", std::ios::app) << "\nOne more paragraph.\n";
+  ASSERT_TRUE(PollUntil([&] { return ReadWholeFile(pack) != first; }, 30s)) << ReadWholeFile(o.out);
+  const std::string second = ReadWholeFile(pack);
+
+  std::ofstream(dir.Path() / "w/pages/first.md", std::ios::app) << "\n[away](http://example.org)\n";
+  ASSERT_TRUE(PollUntil([&] { return said("the last good pack stays"); }, 30s)) << ReadWholeFile(o.out);
+  EXPECT_TRUE(said("first.md:")) << ReadWholeFile(o.out);
+  EXPECT_EQ(ReadWholeFile(pack), second);
+  watch.Stop();
+}
+
 }  // namespace
