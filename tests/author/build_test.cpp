@@ -204,6 +204,22 @@ TEST_F(Build, AFailingBuildLeavesTheOldPackWhole) {
   EXPECT_NE(Read(dir.Path() / "out/vetra2.dat"), good);
 }
 
+// A font named by family is found by fontconfig; a family that is not
+// installed is an error naming it.
+TEST_F(Build, FontsByFamilyNameAreFoundOrNamedWhenMissing) {
+  std::string manifest = Slurp(dir.Path() / "manifest.txt");
+  const std::string file = "fonts/f2.ttf size=11";
+  manifest.replace(manifest.find(file), file.size(), "family=DejaVu Sans style=Bold size=11");
+  dir.Write("manifest.txt", manifest);
+  std::string errors;
+  EXPECT_EQ(Run(&errors), 0) << errors;
+  manifest.replace(manifest.find("family=DejaVu Sans style=Bold"), 29, "family=No Such Family");
+  dir.Write("manifest.txt", manifest);
+  EXPECT_EQ(Run(&errors), 1);
+  EXPECT_NE(errors.find("manifest.txt:4: the font family 'No Such Family' is not installed"), std::string::npos)
+      << errors;
+}
+
 // A page file no link reaches is checked all the same, and is a warning.
 TEST_F(Build, APageNoLinkReachesIsCheckedAndAWarning) {
   std::string manifest = Slurp(dir.Path() / "manifest.txt");

@@ -85,9 +85,10 @@ void AddPageCommand(CLI::App& app) {
   auto command = std::make_shared<PageCommand>();
   CLI::App* cmd = app.add_subcommand("page", "Compile a page source into a page file (.tda)");
   cmd->footer(
-      "A source named .md is Markdown (CommonMark), set page after page as long as it runs;\n"
-      "any other is page markup. Both are described in docs/pages.md. Paragraphs are wrapped with the advances of\n"
-      "the fonts in --fonts (font1.tds .. font5.tds); errors are printed as source:line: message.");
+      "A source named .md is Markdown (CommonMark), set page after page as long as it\n"
+      "runs; any other is page markup. Both are described in docs/pages.md. Paragraphs are\n"
+      "wrapped with the advances of the fonts in --fonts (font1.tds .. font5.tds); errors\n"
+      "are printed as source:line: message.");
   cmd->add_option("source", command->source, "The page source (UTF-8 text: page markup, or Markdown named .md)")->required();
   cmd->add_option("-o,--output", command->output, "The page file to write (default: the source's name with .tda)");
   cmd->add_option("--fonts", command->fonts, "The folder holding font1.tds .. font5.tds")->required();

@@ -241,7 +241,7 @@ std::string Tune(uint32_t seed, int number) {
   const std::string bass = "riff walk " + note(0, 2) + " .*15 " + note(7, 1) + " .*15 " + note(9, 1) +
                            " .*15 " + note(5, 1) + " .*15";
   const int i = (number - 1) % 4;
-  return "# Tune " + std::to_string(number) + " of the issue, made by vetra-mag new (docs/tunes.md).\n"
+  return "# Tune " + std::to_string(number) + " of the magazine, made by vetra-mag new (docs/tunes.md).\n"
          "title Tune " + std::to_string(number) + "\n"
          "speed 6\n"
          "bpm " + std::to_string(BPMS[i]) + "\n"
