@@ -21,6 +21,7 @@
 #include "app/viewer.h"
 #include "e2e/child_process.h"
 #include "e2e/x_server.h"
+#include "format/panel_layout.h"
 #include "input/mouse.h"
 #include "lib/file_bytes.h"
 #include "machine/text_screen.h"
@@ -513,6 +514,28 @@ TEST_F(ReaderOnX, WithWatchTheReaderShowsTheRebuiltPackOnTheSamePage) {
   Screen seen;
   EXPECT_TRUE(WaitForScreen([&](const Screen& s) { return s == after.frame; }, &seen))
       << "the window differs from the rebuilt pack's frame: " << Difference(seen, after.frame);
+
+  // On page 2 of 2, a change to that page shows on page 2: the number strip stays.
+  auto strip = [](const Screen& s) {
+    Screen part;
+    for (int y = NUMBER_STRIP_AT.y; y < NUMBER_STRIP_AT.y + 13; ++y) {
+      for (int x = NUMBER_STRIP_AT.x; x < kScreenWidth; ++x) part.push_back(s[size_t(y) * kScreenWidth + x]);
+    }
+    return part;
+  };
+  contents += "\n---\n\nThe second page.\n";
+  std::ofstream(mag / "pages/contents.md", std::ios::binary) << contents;
+  ASSERT_EQ(RunMag(dir.Path(), {"build", "watched", "watched/out"}, log), 0) << ReadWholeFile(log);
+  ASSERT_TRUE(WaitForScreen([&](const Screen& s) { return strip(s) != strip(after.frame); }, &seen)) << Err();
+  const Screen onePage = seen;
+  ASSERT_TRUE(Key("Right"));
+  ASSERT_TRUE(WaitForScreen([&](const Screen& s) { return strip(s) != strip(onePage); }, &seen)) << Err();
+  const Screen pageTwo = seen;
+  contents += "\nMore words on the second page.\n";
+  std::ofstream(mag / "pages/contents.md", std::ios::binary) << contents;
+  ASSERT_EQ(RunMag(dir.Path(), {"build", "watched", "watched/out"}, log), 0) << ReadWholeFile(log);
+  EXPECT_TRUE(WaitForScreen([&](const Screen& s) { return s != pageTwo; }, &seen)) << Err();
+  EXPECT_EQ(strip(seen), strip(pageTwo)) << "no longer on page 2 of 2";
   ASSERT_TRUE(x.AskToClose(window));
   EXPECT_EQ(Finish(), 0) << Err();
 }
