@@ -227,3 +227,17 @@ TEST(Mag, UnpackWritesEveryEntryWhateverItsNameLooksLike) {
 }
 
 }  // namespace
+
+namespace {
+
+// Whatever its title holds, a new magazine builds and checks.
+TEST(MagNew, AnyTitleBuildsAndChecks) {
+  TempDir dir;
+  const Result made = RunMag(dir.Path(), {"new", "m", "--title", "\u00dcn\u00efcode \u2603 {brace} *star* \u00ff [x](y)",
+                                          "--author", "A <b>"});
+  ASSERT_EQ(made.status, 0) << made.err;
+  const Result built = RunMag(dir.Path(), {"build", "m", "m/out"});
+  EXPECT_EQ(built.status, 0) << built.err;
+}
+
+}  // namespace

@@ -22,12 +22,19 @@ uint32_t TitleSeed(const std::string& title) {
   return h;
 }
 
-// A title in Markdown text: the characters that are markup escaped.
+// A title in Markdown text: the characters that are markup escaped, and
+// those the pages' code page (Latin-1) lacks written as '?', so that any
+// title builds.
 std::string MarkdownText(const std::string& text) {
   std::string out;
-  for (char c : text) {
-    if (std::string_view("\\`*_{}[]()#+-.!<>|~").find(c) != std::string_view::npos) out += '\\';
-    out += c;
+  size_t i = 0;
+  while (i < text.size()) {
+    const char32_t cp = DecodeUtf8(text, i);
+    if (cp < 0x80 && std::string_view("\\`*_{}[]()#+-.!<>|~").find(char(cp)) != std::string_view::npos) {
+      out += '\\';
+    }
+    if (cp < 0x20 || cp == 0xFF || EncodeChar(CodePage::LATIN1, cp) < 0) out += '?';  // 0xFF ends page text
+    else AppendUtf8(out, cp);
   }
   return out;
 }
