@@ -14,6 +14,7 @@ build_packages=(
   cmake ninja-build g++ pkg-config
   libsdl2-dev liblzo2-dev libopenmpt-dev libncurses-dev
   libpng-dev libfreetype-dev fonts-dejavu-core libcli11-dev libxxhash-dev
+  libcmark-dev libfontconfig-dev
 )
 
 # The web reader: the WebAssembly toolchain, and what fetches Debian's sources.

@@ -11,6 +11,7 @@ namespace {
 
 constexpr const char* kIntroSwitches[] = {"/nointro", "nointro", "-i", "intro_off", "-intro"};
 constexpr char kHelpSwitch[] = "--help";
+constexpr char kWatchSwitch[] = "--watch";
 constexpr char kVersionSwitch[] = "--version";
 
 bool IsIntroSwitch(const char* argument) {
@@ -30,6 +31,13 @@ int IntroEnabled(int argc, char** argv) {
   return enabled;
 }
 
+int WatchEnabled(int argc, char** argv) {
+  for (int i = 1; i < argc; ++i) {
+    if (std::strcmp(argv[i], kWatchSwitch) == 0) return 1;
+  }
+  return 0;
+}
+
 int AnswerInformationSwitch(int argc, char** argv) {
   for (int i = 1; i < argc; ++i) {
     if (std::strcmp(argv[i], kHelpSwitch) == 0) {
@@ -43,6 +51,7 @@ int AnswerInformationSwitch(int argc, char** argv) {
           "  /nointro, nointro, -i, intro_off, -intro   start without the intro cover\n"
           "  --video-path=auto|surface|texture   how the window is drawn: the window's surface,\n"
           "              or a texture for a GPU (auto: chosen for the machine; also VETRA_VIDEO_PATH)\n"
+          "  --watch     read the pack again whenever it changes on disk, on the same page\n"
           "  --help      show this help\n"
           "  --version   show the version\n"
           "In the reader: the mouse turns pages and follows links; F1 to F4 choose the music,\n"

@@ -9,6 +9,10 @@
 // case ignored); else 1.
 int IntroEnabled(int argc, char** argv);
 
+// 1 when an argument is "--watch": the pack is read again whenever it
+// changes (vetra-mag watch --open starts the reader so); else 0.
+int WatchEnabled(int argc, char** argv);
+
 // When an argument asks for "--help" or "--version", writes the usage or the
 // version to standard output and answers 1; else 0.
 int AnswerInformationSwitch(int argc, char** argv);

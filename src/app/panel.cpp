@@ -3,6 +3,7 @@
 #include <string_view>
 
 #include "app/music.h"
+#include "app/pack_watch.h"
 #include "format/code_page.h"
 #include "format/utf8.h"
 #include "input/mouse.h"
@@ -295,11 +296,12 @@ void CPanel::TakeDown() {
   while (KeyWaiting()) ReadKey();
 }
 
-void RunPanel(CResource& resources, CVideo& video, CPage& page, CMouse& mouse) {
+void RunPanel(CResource& resources, CVideo& video, CPage& page, CMouse& mouse, CPackWatch* watch) {
   CPanel panel(resources, video, page, mouse);
   panel.SetUp();
   do {
     panel.Frame();
+    if (watch != nullptr && watch->Poll(resources, page)) panel.ShowPageAgain();
   } while (!panel.exitRequested);
   panel.TakeDown();
 }

@@ -34,6 +34,8 @@ enum PanelHighlight { HIGHLIGHT_NONE, HIGHLIGHT_HELP, HIGHLIGHT_MUSIC, HIGHLIGHT
 
 // The panel's pictures, sprites and loop state; one pass of Frame is one
 // displayed frame.
+class CPackWatch;
+
 class CPanel {
  public:
   CPanel(CResource& resources, CVideo& video, CPage& page, CMouse& mouse);
@@ -44,6 +46,8 @@ class CPanel {
   void Frame();
   // Removes the sprites and discards waiting keys.
   void TakeDown();
+  // Shows the page again after the page view has drawn it anew.
+  void ShowPageAgain() { TouchPage(); }
 
   Image16 pictures[PANEL_PICTURES];
   int panelSprite = 0;
@@ -78,5 +82,6 @@ class CPanel {
 };
 
 // Sets the panel up, runs its frames until the user has confirmed leaving,
-// and takes it down again.
-void RunPanel(CResource& resources, CVideo& video, CPage& page, CMouse& mouse);
+// and takes it down again. With `watch`, the pack is read again when it
+// changes (the reader's --watch).
+void RunPanel(CResource& resources, CVideo& video, CPage& page, CMouse& mouse, CPackWatch* watch = nullptr);

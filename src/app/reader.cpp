@@ -1,5 +1,7 @@
 #include "app/reader.h"
 
+#include "app/pack_watch.h"
+
 #include "app/covers.h"
 #include "app/exit_screen.h"
 #include "app/music.h"
@@ -85,7 +87,12 @@ int CReader::Run(bool introEnabled) {
   }
   DiscardKeys();
 
-  RunPanel(resources, video, page, mouse);
+  if (watch) {
+    CPackWatch packWatch(pack::FILE_NAME);
+    RunPanel(resources, video, page, mouse, &packWatch);
+  } else {
+    RunPanel(resources, video, page, mouse);
+  }
 
   ShowOutroCover(resources, video, mouse);
   DiscardKeys();

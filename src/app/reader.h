@@ -44,6 +44,8 @@ class CReader {
   CVideo video;
   CMouse mouse{};
   ImsSettings sound{};
+  // Read the pack again whenever it changes on disk (--watch).
+  bool watch = false;
 
  private:
   void CloseSoundKit();

@@ -5,5 +5,6 @@
 
 int RunViewer(int argc, char** argv) {
   CReader reader;
+  reader.watch = WatchEnabled(argc, argv) != 0;
   return reader.Run(IntroEnabled(argc, argv));
 }

@@ -200,3 +200,13 @@ size_t DosFiles::OpenCount() const {
   for (int fd : descriptors) n += fd >= 0;
   return n;
 }
+
+int64_t DosFiles::Stamp(const char* name) {
+  const int handle = Open(name);
+  if (handle < 0) return -1;
+  struct stat info {};
+  const bool known = ::fstat(Descriptor(descriptors, handle), &info) == 0;
+  Close(handle);
+  if (!known) return -1;
+  return int64_t(info.st_mtim.tv_sec) * 1000000000 + info.st_mtim.tv_nsec + int64_t(info.st_size) * 7919;
+}

@@ -26,6 +26,10 @@ class DosFiles {
   void Close(int handle);
   void CloseAll();
   size_t OpenCount() const;
+  // When the file was last written, with its size, as one value that changes
+  // whenever it is written again (DOS's file date and time, finer); -1 when
+  // the name names no file.
+  int64_t Stamp(const char* name);
 
   // Lets the folder `name` of the current directory stand for the host
   // folder `target`, as DOS's JOIN does: names under it are looked up, and

@@ -18,6 +18,7 @@ int32_t FileRead(int handle, void* buffer, int32_t count) {
 }
 int FileSeek(int handle, int32_t position) { return M().Files().Seek(handle, position); }
 int32_t FileLength(int handle) { return M().Files().Length(handle); }
+int64_t FileStamp(const char* name) { return M().Files().Stamp(name); }
 void FileClose(int handle) { M().Files().Close(handle); }
 
 void WriteStdout(const char* text) { M().WriteStdout(text); }

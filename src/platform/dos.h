@@ -22,6 +22,7 @@ int32_t FileRead(int handle, void* buffer, int32_t count);  // bytes read, -1 on
 int FileSeek(int handle, int32_t position);              // 0, or -1 on error
 int32_t FileLength(int handle);                          // bytes, or -1
 void FileClose(int handle);
+int64_t FileStamp(const char* name);  // changes whenever the file is written; -1 when none
 
 // Text in code page 437 on standard output / standard error.
 void WriteStdout(const char* text);

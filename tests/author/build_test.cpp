@@ -180,7 +180,57 @@ TEST_F(Build, ReportsWhatTheCheckFinds) {
   dir.Write("pages/quorlin.txt", "@title Q\n[lost](lost.tda)\n");
   std::string errors;
   EXPECT_EQ(Run(&errors), 1);
-  EXPECT_NE(errors.find("check: quorlin.tda: page 1: a link leads to lost.tda, which is missing"), std::string::npos)
+  EXPECT_NE(errors.find("pages/quorlin.txt:2: quorlin.tda: page 1: a link leads to lost.tda, which is missing"),
+            std::string::npos)
+      << errors;
+}
+
+// A build whose pack fails its check leaves the last good pack byte for
+// byte, and no new one beside it.
+TEST_F(Build, AFailingBuildLeavesTheOldPackWhole) {
+  ASSERT_EQ(Run(), 0);
+  const std::vector<uint8_t> good = Read(dir.Path() / "out/vetra2.dat");
+  dir.Write("pages/quorlin.txt", "@title Q\n[lost](lost.tda)\n");
+  std::string errors;
+  EXPECT_EQ(Run(&errors), 1);
+  EXPECT_NE(errors.find("is left as it was"), std::string::npos) << errors;
+  EXPECT_EQ(Read(dir.Path() / "out/vetra2.dat"), good);
+  for (const auto& entry : fs::directory_iterator(dir.Path() / "out")) {
+    EXPECT_TRUE(entry.path().filename() == "vetra2.dat" || entry.path().filename() == ".build") << entry.path();
+  }
+  // Mended, the next build takes its place.
+  dir.Write("pages/quorlin.txt", "@title Q\n[home](mainmenu.tda)\n");
+  ASSERT_EQ(Run(), 0);
+  EXPECT_NE(Read(dir.Path() / "out/vetra2.dat"), good);
+}
+
+// A font named by family is found by fontconfig; a family that is not
+// installed is an error naming it.
+TEST_F(Build, FontsByFamilyNameAreFoundOrNamedWhenMissing) {
+  std::string manifest = Slurp(dir.Path() / "manifest.txt");
+  const std::string file = "fonts/f2.ttf size=11";
+  manifest.replace(manifest.find(file), file.size(), "family=DejaVu Sans style=Bold size=11");
+  dir.Write("manifest.txt", manifest);
+  std::string errors;
+  EXPECT_EQ(Run(&errors), 0) << errors;
+  manifest.replace(manifest.find("family=DejaVu Sans style=Bold"), 29, "family=No Such Family");
+  dir.Write("manifest.txt", manifest);
+  EXPECT_EQ(Run(&errors), 1);
+  EXPECT_NE(errors.find("manifest.txt:4: the font family 'No Such Family' is not installed"), std::string::npos)
+      << errors;
+}
+
+// A page file no link reaches is checked all the same, and is a warning.
+TEST_F(Build, APageNoLinkReachesIsCheckedAndAWarning) {
+  std::string manifest = Slurp(dir.Path() / "manifest.txt");
+  dir.Write("manifest.txt", manifest + "page extra.tda pages/extra.txt\n");
+  dir.Write("pages/extra.txt", "@title Extra\nfine\n");
+  std::string errors;
+  EXPECT_EQ(Run(&errors), 0) << errors;
+  EXPECT_NE(errors.find("warning: extra.tda: no link leads here"), std::string::npos) << errors;
+  dir.Write("pages/extra.txt", "@title Extra\nfine\n\n[gone](gone.tda)\n");
+  EXPECT_EQ(Run(&errors), 1);
+  EXPECT_NE(errors.find("pages/extra.txt:4: extra.tda: page 1: a link leads to gone.tda"), std::string::npos)
       << errors;
 }
 

@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
+#include <fstream>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -20,6 +21,7 @@
 #include "app/viewer.h"
 #include "e2e/child_process.h"
 #include "e2e/x_server.h"
+#include "format/panel_layout.h"
 #include "input/mouse.h"
 #include "lib/file_bytes.h"
 #include "machine/text_screen.h"
@@ -531,6 +533,123 @@ TEST_F(ReaderOnX, TheSampleMagazineOpensAsOnTheHeadlessMachine) {
   ASSERT_TRUE(x.AskToClose(window));
   EXPECT_EQ(Finish(), 0) << Err();
   EXPECT_EQ(Out(), want.textScreen);
+}
+
+// vetra-mag run as a user runs it, in `cwd`; its status.
+int RunMag(const fs::path& cwd, std::vector<std::string> args, const fs::path& log) {
+  ChildOptions o;
+  o.argv = {VETRA_MAG_BINARY};
+  o.argv.insert(o.argv.end(), args.begin(), args.end());
+  o.env = EnvironmentWithout({});
+  o.folder = cwd;
+  o.out = log;
+  o.err = log;
+  return RunCommand(o, 120s);
+}
+
+// From an empty folder to a magazine the real reader opens by path from
+// another folder: two titles, two different packs.
+TEST_F(ReaderOnX, ANewMagazineBuildsChecksAndOpensFromAnotherFolder) {
+  const fs::path log = dir.Path() / "mag.txt";
+  for (const char* title : {"Night Owl", "Paper Boat"}) {
+    const std::string name = title[0] == 'N' ? "owl" : "boat";
+    ASSERT_EQ(RunMag(dir.Path(), {"new", name, "--title", title}, log), 0) << ReadWholeFile(log);
+    ASSERT_EQ(RunMag(dir.Path(), {"build", name, name + "/out"}, log), 0) << ReadWholeFile(log);
+    ASSERT_EQ(RunMag(dir.Path(), {"check", name + "/out"}, log), 0) << ReadWholeFile(log);
+  }
+  EXPECT_NE(ReadWholeFile(dir.Path() / "owl/pictures/s_panel.png"),
+            ReadWholeFile(dir.Path() / "boat/pictures/s_panel.png"));
+  EXPECT_NE(ReadWholeFile(dir.Path() / "owl/out/vetra2.dat"), ReadWholeFile(dir.Path() / "boat/out/vetra2.dat"));
+
+  HeadlessRun want = RunHeadless(dir.Path() / "owl/out", {"vetra", "/nointro"});
+  ASSERT_EQ(want.frame.size(), size_t(kScreenWidth) * kScreenHeight);
+  folder = dir.Path() / "elsewhere";
+  fs::create_directories(folder);
+  ASSERT_NE(StartReader({"/nointro", (dir.Path() / "owl/out").string()}), 0u);
+  Screen seen;
+  ASSERT_TRUE(WaitForScreen([&](const Screen& s) { return s == want.frame; }, &seen))
+      << "the window differs from the headless frame: " << Difference(seen, want.frame);
+  ASSERT_TRUE(Key("Escape"));
+  ASSERT_TRUE(Key("Escape"));
+  EXPECT_EQ(Finish(), 0) << Err();
+}
+
+// With --watch the reader takes a pack built anew, and shows the change on
+// the page it was on.
+TEST_F(ReaderOnX, WithWatchTheReaderShowsTheRebuiltPackOnTheSamePage) {
+  const fs::path log = dir.Path() / "mag.txt";
+  const fs::path mag = dir.Path() / "watched";
+  ASSERT_EQ(RunMag(dir.Path(), {"new", "watched", "--title", "Watched"}, log), 0) << ReadWholeFile(log);
+  ASSERT_EQ(RunMag(dir.Path(), {"build", "watched", "watched/out"}, log), 0) << ReadWholeFile(log);
+  HeadlessRun before = RunHeadless(mag / "out", {"vetra", "/nointro"});
+
+  ASSERT_NE(StartReader({"/nointro", "--watch", (mag / "out").string()}), 0u);
+  ASSERT_TRUE(WaitForScreen([&](const Screen& s) { return s == before.frame; })) << Err();
+
+  std::string contents = ReadWholeFile(mag / "pages/contents.md");
+  contents += "\nA new line, written while the reader reads.\n";
+  std::ofstream(mag / "pages/contents.md", std::ios::binary) << contents;
+  ASSERT_EQ(RunMag(dir.Path(), {"build", "watched", "watched/out"}, log), 0) << ReadWholeFile(log);
+  HeadlessRun after = RunHeadless(mag / "out", {"vetra", "/nointro"});
+  ASSERT_NE(after.frame, before.frame);
+  Screen seen;
+  EXPECT_TRUE(WaitForScreen([&](const Screen& s) { return s == after.frame; }, &seen))
+      << "the window differs from the rebuilt pack's frame: " << Difference(seen, after.frame);
+
+  // On page 2 of 2, a change to that page shows on page 2: the number strip stays.
+  auto strip = [](const Screen& s) {
+    Screen part;
+    for (int y = NUMBER_STRIP_AT.y; y < NUMBER_STRIP_AT.y + 13; ++y) {
+      for (int x = NUMBER_STRIP_AT.x; x < kScreenWidth; ++x) part.push_back(s[size_t(y) * kScreenWidth + x]);
+    }
+    return part;
+  };
+  contents += "\n---\n\nThe second page.\n";
+  std::ofstream(mag / "pages/contents.md", std::ios::binary) << contents;
+  ASSERT_EQ(RunMag(dir.Path(), {"build", "watched", "watched/out"}, log), 0) << ReadWholeFile(log);
+  ASSERT_TRUE(WaitForScreen([&](const Screen& s) { return strip(s) != strip(after.frame); }, &seen)) << Err();
+  const Screen onePage = seen;
+  ASSERT_TRUE(Key("Right"));
+  ASSERT_TRUE(WaitForScreen([&](const Screen& s) { return strip(s) != strip(onePage); }, &seen)) << Err();
+  const Screen pageTwo = seen;
+  contents += "\nMore words on the second page.\n";
+  std::ofstream(mag / "pages/contents.md", std::ios::binary) << contents;
+  ASSERT_EQ(RunMag(dir.Path(), {"build", "watched", "watched/out"}, log), 0) << ReadWholeFile(log);
+  EXPECT_TRUE(WaitForScreen([&](const Screen& s) { return s != pageTwo; }, &seen)) << Err();
+  EXPECT_EQ(strip(seen), strip(pageTwo)) << "no longer on page 2 of 2";
+  ASSERT_TRUE(x.AskToClose(window));
+  EXPECT_EQ(Finish(), 0) << Err();
+}
+
+// vetra-mag watch: a source written gives a new pack; a source with an error
+// is reported with its line, and the last good pack stays byte for byte.
+TEST(MagWatch, RebuildsOnAChangeAndKeepsTheLastGoodPack) {
+  TempDir dir;
+  const fs::path log = dir.Path() / "mag.txt";
+  ASSERT_EQ(RunMag(dir.Path(), {"new", "w", "--title", "Watch"}, log), 0) << ReadWholeFile(log);
+  ChildOptions o;
+  o.argv = {VETRA_MAG_BINARY, "watch", "w"};
+  o.env = EnvironmentWithout({});
+  o.folder = dir.Path();
+  o.out = dir.Path() / "watch.txt";
+  o.err = dir.Path() / "watch.txt";
+  ChildProcess watch;
+  std::string why;
+  ASSERT_TRUE(watch.Start(o, why)) << why;
+  const fs::path pack = dir.Path() / "w/out/vetra2.dat";
+  auto said = [&](const std::string& text) { return ReadWholeFile(o.out).find(text) != std::string::npos; };
+  ASSERT_TRUE(PollUntil([&] { return said("watch: watching"); }, 60s)) << ReadWholeFile(o.out);
+  const std::string first = ReadWholeFile(pack);
+
+  std::ofstream(dir.Path() / "w/pages/first.md", std::ios::app) << "\nOne more paragraph.\n";
+  ASSERT_TRUE(PollUntil([&] { return ReadWholeFile(pack) != first; }, 30s)) << ReadWholeFile(o.out);
+  const std::string second = ReadWholeFile(pack);
+
+  std::ofstream(dir.Path() / "w/pages/first.md", std::ios::app) << "\n[away](http://example.org)\n";
+  ASSERT_TRUE(PollUntil([&] { return said("the last good pack stays"); }, 30s)) << ReadWholeFile(o.out);
+  EXPECT_TRUE(said("first.md:")) << ReadWholeFile(o.out);
+  EXPECT_EQ(ReadWholeFile(pack), second);
+  watch.Stop();
 }
 
 }  // namespace

@@ -32,8 +32,8 @@ Result RunMag(const fs::path& cwd, const std::vector<std::string>& args) {
   return RunCommand(VETRA_MAG_PROGRAM, cwd, args);
 }
 
-void ExpectOneLineError(const Result& r, const std::string& naming) {
-  EXPECT_EQ(r.status, 1);
+void ExpectOneLineError(const Result& r, const std::string& naming, int status = 1) {
+  EXPECT_EQ(r.status, status);
   EXPECT_EQ(r.out, "");
   ASSERT_FALSE(r.err.empty());
   EXPECT_EQ(r.err.find('\n'), r.err.size() - 1) << r.err;
@@ -123,9 +123,11 @@ TEST(Mag, ErrorsAreOneLineNamingTheFile) {
   dir.Write("magazine/vetra2.dat", std::vector<uint8_t>{0, 0, 0, 0});
   // A FIFO is refused at once, as input or output: it is never opened to wait for a writer.
   ASSERT_EQ(::mkfifo((dir.Path() / "fifo").c_str(), 0644), 0);
+  // Status 1: a file or the magazine has errors; 2: the command was called the wrong way.
   struct Case {
     std::vector<std::string> args;
     const char* naming;
+    int status = 1;
   } cases[] = {
       {{"pack", "-o", "p.dat", "long"}, "long/averylongname.txt"},
       {{"pack", "-o", "p.dat", "one", "two"}, "two/SAME.TXT"},
@@ -138,16 +140,24 @@ TEST(Mag, ErrorsAreOneLineNamingTheFile) {
       {{"ls", "fifo"}, "fifo: is a FIFO"},
       {{"pack", "-o", "p.dat", "fifo"}, "fifo: is a FIFO"},
       {{"pack", "-o", "fifo", "one"}, "fifo: is a FIFO"},
-      {{"pack", "one"}, "--output"},
-      {{"frob"}, "frob"},
+      {{"check", "nothing"}, "nothing"},
+      {{"pack", "one"}, "--output", 2},
+      {{"frob"}, "frob", 2},
+      {{"build", "one"}, "out", 2},
+      {{"page", "one/same.txt", "--fonts", "f", "--frob"}, "--frob", 2},
+      {{"new", "one", "--title", "T"}, "one is not empty", 2},
+      {{"new", "empty.txt", "--title", "T"}, "empty.txt is not a folder", 2},
+      {{"new", "fresh"}, "--title", 2},
+      {{"watch", "nothing"}, "nothing is not a folder", 2},
       {{"web", "--reader", "one", "nothing", "site"}, "one: no web reader here"},
       {{"web", "--reader", "reader", "one", "site"}, "one/vetra2.dat: no pack here"},
       {{"web", "--reader", "reader", "magazine", "short.dat/site"}, "short.dat/site: cannot make the folder"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.args[0] + " " + c.args.back());
-    ExpectOneLineError(RunMag(dir.Path(), c.args), c.naming);
+    ExpectOneLineError(RunMag(dir.Path(), c.args), c.naming, c.status);
   }
+  EXPECT_FALSE(fs::exists(dir.Path() / "fresh"));
   EXPECT_FALSE(fs::exists(dir.Path() / "p.dat"));
   EXPECT_FALSE(fs::exists(dir.Path() / "out"));
 }
@@ -221,6 +231,20 @@ TEST(Mag, UnpackWritesEveryEntryWhateverItsNameLooksLike) {
   for (const PackRecord& record : records) {
     EXPECT_EQ(FileBytes(dir.Path() / "out" / record.name), record.block) << record.name;
   }
+}
+
+}  // namespace
+
+namespace {
+
+// Whatever its title holds, a new magazine builds and checks.
+TEST(MagNew, AnyTitleBuildsAndChecks) {
+  TempDir dir;
+  const Result made = RunMag(dir.Path(), {"new", "m", "--title", "\u00dcn\u00efcode \u2603 {brace} *star* \u00ff [x](y)",
+                                          "--author", "A <b>"});
+  ASSERT_EQ(made.status, 0) << made.err;
+  const Result built = RunMag(dir.Path(), {"build", "m", "m/out"});
+  EXPECT_EQ(built.status, 0) << built.err;
 }
 
 }  // namespace

@@ -143,15 +143,15 @@ void CoverLine(CCanvas& c, CTypesetter& type, float x, float y, const char* kick
   ShadowedText(c, type, deckStyle, deck, x, y + 66, Solid(Lighten(pal::Sky(), 0.5f)), align);
 }
 
-CCanvas IntroCover(CTypesetter& type) {
+CCanvas IntroCover(CTypesetter& type, const MagazineLook& look) {
   CCanvas c(COVER_WIDTH, COVER_HEIGHT, pal::Night());
   Sky(c);
-  Stars(c, 0x5EED01, 170, HORIZON - 40);
+  Stars(c, 0x5EED01 + look.seed, 170, HORIZON - 40);
   Sun(c, 320, 262, 104);
-  Ridge(c, 11, HORIZON - 8, 120, 0.006f,
+  Ridge(c, 11 + look.seed, HORIZON - 8, 120, 0.006f,
         Linear(0, 180, 0, HORIZON, {{0, Mix(pal::Magenta(), pal::Night(), 0.55f)}, {1, Mix(pal::Magenta(), pal::Night(), 0.75f)}}),
         pal::Amber(), 0.5f);
-  Ridge(c, 23, HORIZON + 1, 70, 0.011f,
+  Ridge(c, 23 + look.seed * 7, HORIZON + 1, 70, 0.011f,
         Linear(0, 220, 0, HORIZON, {{0, Mix(pal::Night(), pal::Chrome(), 0.5f)}, {1, pal::Night()}}),
         Lighten(pal::Magenta(), 0.3f), 0.7f);
   Grid(c);
@@ -159,12 +159,20 @@ CCanvas IntroCover(CTypesetter& type) {
   // Issue line across the top.
   const TextStyle issue{Face::SANS_BOLD, 10, 2.6f};
   c.Fill(RectMask(Box{0, 0, COVER_WIDTH, 26}), Linear(0, 0, 0, 26, {{0, RgbF{0, 0, 0}, 0.55f}, {1, RgbF{0, 0, 0}, 0.0f}}));
-  type.Draw(c, issue, "ISSUE 01", 24, 19, pal::Amber());
-  type.Draw(c, issue, "WINTER 2026", 616, 19, pal::Amber(), Align::RIGHT);
-  type.Draw(c, TextStyle{Face::SANS_OBLIQUE, 10, 1.0f}, "the magazine that plays its own music",
+  type.Draw(c, issue, look.issue, 24, 19, pal::Amber());
+  type.Draw(c, issue, look.date, 616, 19, pal::Amber(), Align::RIGHT);
+  type.Draw(c, FitStyle(type, TextStyle{Face::SANS_OBLIQUE, 10, 1.0f}, look.tagline, 360), look.tagline,
             320, 19, Lighten(pal::Sky(), 0.5f), Align::CENTER);
 
-  ChromeTitle(c, type, TextStyle{Face::SANS_BOLD, 118, 6}, "VETRA", 322, 130);
+  ChromeTitle(c, type, FitStyle(type, TextStyle{Face::SANS_BOLD, 118, 6}, look.title, 600),
+              look.title.c_str(), 322, 130);
+  if (!look.coverLines) {
+    if (!look.author.empty()) {
+      ShadowedText(c, type, FitStyle(type, TextStyle{Face::SANS_BOLD, 16, 1.0f}, look.author, 560),
+                   look.author.c_str(), 320, 457, Solid(RgbF{1, 1, 1}), Align::CENTER);
+    }
+    return c;
+  }
 
   CoverLine(c, type, 26, 178, "HOW TO", "Make your own", "magazine", "page files, pictures, fonts",
             pal::Amber(), Align::LEFT);
@@ -216,7 +224,7 @@ void Plasma(CCanvas& c) {
   });
 }
 
-CCanvas OutroCover(CTypesetter& type) {
+CCanvas OutroCover(CTypesetter& type, const MagazineLook& look) {
   CCanvas c(COVER_WIDTH, COVER_HEIGHT, pal::Night());
   Plasma(c);
   // A vignette to pull the eye to the middle.
@@ -237,8 +245,9 @@ CCanvas OutroCover(CTypesetter& type) {
     const char* role;
     const char* who;
   };
+  const std::string words = look.author.empty() ? "the Vetra editors" : look.author;
   const Credit credits[] = {
-      {"words", "the Vetra editors"},
+      {"words", words.c_str()},
       {"pictures", "drawn by vetra-mag art, line by line"},
       {"music", "four tracker tunes made for this issue"},
       {"type", "DejaVu Sans and Sans Mono"},
@@ -252,19 +261,20 @@ CCanvas OutroCover(CTypesetter& type) {
     type.Draw(c, whoStyle, cr.who, 274, y, pal::Label());
     y += 19;
   }
-  type.Draw(c, TextStyle{Face::SANS_OBLIQUE, 10, 0.5f}, "see you in issue 02", 320, 458,
+  type.Draw(c, TextStyle{Face::SANS_OBLIQUE, 10, 0.5f}, look.coverLines ? "see you in issue 02" : "see you in the next issue", 320, 458,
             Lighten(pal::Sky(), 0.4f), Align::CENTER);
-  type.Draw(c, TextStyle{Face::SANS_BOLD, 12, 5}, "VETRA", 320, 30, pal::Amber(), Align::CENTER);
+  type.Draw(c, FitStyle(type, TextStyle{Face::SANS_BOLD, 12, 5}, look.title, 600), look.title, 320, 30,
+            pal::Amber(), Align::CENTER);
   return c;
 }
 
 }  // namespace
 
-CCanvas IntroCoverCanvas(CTypesetter& type) { return IntroCover(type); }
+CCanvas IntroCoverCanvas(CTypesetter& type) { return IntroCover(type, MagazineLook{}); }
 
-std::vector<Picture> CoverPictures(CTypesetter& type) {
+std::vector<Picture> CoverPictures(CTypesetter& type, const MagazineLook& look) {
   std::vector<Picture> out;
-  out.push_back({"s_cover.png", IntroCover(type), ExportOptions{}});
-  out.push_back({"s_endcov.png", OutroCover(type), ExportOptions{}});
+  out.push_back({"s_cover.png", IntroCover(type, look), ExportOptions{}});
+  out.push_back({"s_endcov.png", OutroCover(type, look), ExportOptions{}});
   return out;
 }

@@ -162,10 +162,12 @@ void DrawEditorsTab(CCanvas& c, CTypesetter& type) {
             Align::CENTER);
 }
 
-void DrawMasthead(CCanvas& c, CTypesetter& type) {
-  const TextStyle logo{Face::SANS_BOLD, 24, 3.5f};
+void DrawMasthead(CCanvas& c, CTypesetter& type, const MagazineLook& look) {
+  // Between the help button and the menu button, less room for the rules.
+  const TextStyle logo = FitStyle(type, TextStyle{Face::SANS_BOLD, 24, 3.5f}, look.title,
+                                  static_cast<float>(MENU_BUTTON.l - HELP_BUTTON.r - 12));
   const float cx = 249.5f, baseline = 33;
-  const CMask m = type.Render(logo, "VETRA", cx, baseline, Align::CENTER);
+  const CMask m = type.Render(logo, look.title, cx, baseline, Align::CENTER);
   Glow(c, m, 5.0f, pal::Ember(), 0.45f);
   c.Fill(m.Shifted(1, 2), pal::Night(), 0.9f);
   const float top = baseline - type.CapHeight(logo);
@@ -173,7 +175,7 @@ void DrawMasthead(CCanvas& c, CTypesetter& type) {
                    {{0, Lighten(pal::Amber(), 0.55f)}, {0.45f, pal::Amber()},
                     {1, Mix(pal::Amber(), pal::Ember(), 0.7f)}}));
   // Thin rules either side of the name.
-  const float w = type.Width(logo, "VETRA") * 0.5f;
+  const float w = type.Width(logo, look.title) * 0.5f;
   for (int side : {-1, 1}) {
     const float x0 = cx + side * (w + 5), x1 = cx + side * (w + 13);
     c.Fill(LineMask(x0, baseline - 6.5f, x1, baseline - 6.5f, 1.0f), pal::Amber(), 0.7f);
@@ -188,7 +190,7 @@ void DrawStripField(CCanvas& c, const Box& field) {
   Bevel(c, field, 3, 2.0f, RgbF{1, 1, 1}, pal::Night(), 0.8f, true);
 }
 
-void DrawHeader(CCanvas& c, CTypesetter& type) {
+void DrawHeader(CCanvas& c, CTypesetter& type, const MagazineLook& look) {
   // Chrome with a faint brushed grain and a soft light behind the masthead.
   CCanvas chrome(PANEL_WIDTH, HEADER_END + 1);
   chrome.FillAll(Linear(0, 0, 0, HEADER_END,
@@ -204,7 +206,7 @@ void DrawHeader(CCanvas& c, CTypesetter& type) {
   // Hairline highlight on the very top.
   c.Fill(RectMask(Box{0, 0, PANEL_WIDTH, 1}), pal::SteelHi(), 0.5f);
 
-  DrawMasthead(c, type);
+  DrawMasthead(c, type, look);
 
   // Strips for the title (40..449 x 44..57) and the page number (590..639 x 44..57).
   // A small page mark before the title.
@@ -228,7 +230,7 @@ void DrawHeader(CCanvas& c, CTypesetter& type) {
   c.Fill(RectMask(Box{0, 68, PANEL_WIDTH, 69}), pal::Night(), 0.6f);
 }
 
-void DrawFooter(CCanvas& c, CTypesetter& type) {
+void DrawFooter(CCanvas& c, CTypesetter& type, const MagazineLook& look) {
   c.Fill(RectMask(Box{0, FOOTER_TOP, PANEL_WIDTH, PANEL_HEIGHT}),
          Linear(0, FOOTER_TOP, 0, PANEL_HEIGHT,
                 {{0, pal::Chrome()}, {1, Mix(pal::Chrome(), pal::Night(), 0.7f)}}));
@@ -238,16 +240,18 @@ void DrawFooter(CCanvas& c, CTypesetter& type) {
   c.Fill(RectMask(Box{0, FOOTER_TOP + 2, PANEL_WIDTH, FOOTER_TOP + 3}), pal::ChromeHi(), 0.8f);
 
   // Masthead and tagline.
-  const TextStyle logo{Face::SANS_BOLD, 30, 5};
-  const CMask m = type.Render(logo, "VETRA", 24, 444);
+  // The name fills at most the room left of the key hints.
+  const TextStyle logo = FitStyle(type, TextStyle{Face::SANS_BOLD, 30, 5}, look.title, 250);
+  const CMask m = type.Render(logo, look.title, 24, 444);
   Glow(c, m, 6, pal::Ember(), 0.35f);
   c.Fill(m.Shifted(1, 2), pal::Night(), 0.9f);
   c.Fill(m, Linear(0, 422, 0, 444,
                    {{0, Lighten(pal::Amber(), 0.5f)}, {0.5f, pal::Amber()},
                     {1, Mix(pal::Amber(), pal::Ember(), 0.6f)}}));
-  type.Draw(c, TextStyle{Face::SANS_OBLIQUE, 10, 0.3f}, "the magazine that plays its own music",
+  type.Draw(c, FitStyle(type, TextStyle{Face::SANS_OBLIQUE, 10, 0.3f}, look.tagline, 260), look.tagline,
             25, 462, Mix(pal::Label(), pal::Steel(), 0.25f));
-  type.Draw(c, TextStyle{Face::CONDENSED, 8, 1.0f}, "ISSUE 01 \u00B7 WINTER 2026", 616, 474,
+  const std::string issueLine = look.date.empty() ? look.issue : look.issue + " \u00B7 " + look.date;
+  type.Draw(c, TextStyle{Face::CONDENSED, 8, 1.0f}, issueLine, 616, 474,
             Mix(pal::SteelHi(), pal::Chrome(), 0.3f), Align::RIGHT);
 
   // Key hints as small keycaps.
@@ -275,7 +279,6 @@ void DrawFooter(CCanvas& c, CTypesetter& type) {
     }
 }
 
-CCanvas DrawPanel(CTypesetter& type, const Button* lit, bool prompt);
 
 void DrawPrompt(CCanvas& c, CTypesetter& type) {
   // A bubble that drops out of the exit button, pointing up at it.
@@ -290,9 +293,9 @@ void DrawPrompt(CCanvas& c, CTypesetter& type) {
             bubble.y1 - 3.5f, RgbF{1, 1, 1}, Align::CENTER);
 }
 
-CCanvas DrawPanel(CTypesetter& type, const Button* lit, bool prompt) {
+CCanvas DrawPanel(CTypesetter& type, const MagazineLook& look, const Button* lit, bool prompt) {
   CCanvas c(PANEL_WIDTH, PANEL_HEIGHT, pal::Paper());
-  DrawHeader(c, type);
+  DrawHeader(c, type, look);
   for (const Button* b : {&MUSIC_BUTTON, &HELP_BUTTON, &MENU_BUTTON, &BACK_BUTTON})
     DrawButton(c, type, *b, b == lit);
   DrawButton(c, type, EXIT_BUTTON, false);
@@ -300,27 +303,35 @@ CCanvas DrawPanel(CTypesetter& type, const Button* lit, bool prompt) {
   // The reading area stays flat paper, with a faint shade under the header.
   c.Fill(RectMask(Box{0, 69, PANEL_WIDTH, READ_TOP + 3}),
          Linear(0, 69, 0, READ_TOP + 3, {{0, pal::Night(), 0.35f}, {1, pal::Night(), 0}}));
-  DrawFooter(c, type);
+  DrawFooter(c, type, look);
   if (prompt) DrawPrompt(c, type);
   return c;
 }
 
 }  // namespace
 
-CCanvas PanelCanvas(CTypesetter& type) { return DrawPanel(type, nullptr, false); }
+CCanvas PanelCanvas(CTypesetter& type) { return DrawPanel(type, MagazineLook{}, nullptr, false); }
 
-std::vector<Picture> PanelPictures(CTypesetter& type) {
+TextStyle FitStyle(CTypesetter& type, TextStyle style, std::string_view text, float width) {
+  while (style.size > 6 && type.Width(style, text) > width) {
+    style.size *= 0.92f;
+    style.tracking *= 0.92f;
+  }
+  return style;
+}
+
+std::vector<Picture> PanelPictures(CTypesetter& type, const MagazineLook& look) {
   std::vector<Picture> out;
   ExportOptions opaque;
-  CCanvas panel = DrawPanel(type, nullptr, false);
+  CCanvas panel = DrawPanel(type, look, nullptr, false);
   for (const Button* b : {&HELP_BUTTON, &MUSIC_BUTTON, &MENU_BUTTON, &BACK_BUTTON}) {
-    CCanvas lit = DrawPanel(type, b, false);
+    CCanvas lit = DrawPanel(type, look, b, false);
     ExportOptions cut = opaque;
     cut.originX = b->hx;
     cut.originY = b->hy;
     out.push_back({b->picture, lit.Crop(b->hx, b->hy, b->r - b->hx + 1, b->b - b->hy + 1), cut});
   }
-  CCanvas withPrompt = DrawPanel(type, nullptr, true);
+  CCanvas withPrompt = DrawPanel(type, look, nullptr, true);
   ExportOptions cut = opaque;
   cut.originX = PROMPT_X;
   cut.originY = PROMPT_Y;

@@ -1,12 +1,31 @@
 // The sample magazine's pictures: what each one is called and how it is drawn.
 #pragma once
 
+#include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "art/canvas.h"
 #include "art/export.h"
 #include "art/text.h"
+
+// What the panel and the covers say. The defaults are the sample magazine's own
+// words; a new magazine gives its title and credits, and the seed that shapes
+// its covers' stars and hills, so that two magazines never look alike.
+struct MagazineLook {
+  std::string title = "VETRA";
+  std::string tagline = "the magazine that plays its own music";
+  std::string issue = "ISSUE 01";
+  std::string date = "WINTER 2026";
+  std::string author;        // the end cover's credit; empty: the sample's credits
+  bool coverLines = true;    // the sample's cover lines about its own articles
+  uint32_t seed = 0;         // 0: the sample's stars and hills
+};
+
+// A text style no wider than `width` for `text`: `style` itself, or its size
+// made smaller until the text fits.
+TextStyle FitStyle(CTypesetter& type, TextStyle style, std::string_view text, float width);
 
 struct Picture {
   std::string name;  // file name in 8.3 form, ".png"
@@ -15,11 +34,11 @@ struct Picture {
 };
 
 // The panel, its four button highlights and the exit prompt.
-std::vector<Picture> PanelPictures(CTypesetter& type);
+std::vector<Picture> PanelPictures(CTypesetter& type, const MagazineLook& look = {});
 // The three pointer shapes.
 std::vector<Picture> PointerPictures();
 // The intro and outro covers.
-std::vector<Picture> CoverPictures(CTypesetter& type);
+std::vector<Picture> CoverPictures(CTypesetter& type, const MagazineLook& look = {});
 // The panel and the intro cover as drawn, for the pictures that show them small.
 CCanvas PanelCanvas(CTypesetter& type);
 CCanvas IntroCoverCanvas(CTypesetter& type);

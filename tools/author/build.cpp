@@ -16,18 +16,22 @@
 #include "format/picture.h"
 #include "lib/file_bytes.h"
 #include "lib/safe_write.h"
+#include "author/font_family.h"
+#include "author/markdown.h"
 #include "author/page_compiler.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-constexpr const char* BUILD_FOLDER = ".build";
 constexpr const char* RECORD_FILE = "record.txt";
 // The record's line for the check of the pack: the pack's stamp when it was
 // checked without problems, and what the check counted. A colon never stands
 // in a resource's name.
 constexpr const char* CHECK_ID = "check:pack";
+
+// The new pack's name beside the old one until it has passed its check.
+constexpr const char* FRESH_PREFIX = ".new-";
 
 // XXH3, 64 bits: enough to tell a changed input from an unchanged one, and
 // fast enough that hashing every source and output of an unchanged magazine
@@ -111,6 +115,20 @@ std::string OptionsText(const ManifestEntry& e) {
   return text;
 }
 
+std::string SourceMap(const fs::path& source, const PageResult& result) {
+  std::ostringstream out;
+  out << source.string() << '\n';
+  for (size_t p = 0; p < result.sourceLines.size(); ++p) {
+    const PageSourceLines& page = result.sourceLines[p];
+    out << "page " << p + 1 << ' ' << page.line << '\n';
+    for (size_t k = 0; k < page.links.size(); ++k) out << "link " << p + 1 << ' ' << k << ' ' << page.links[k] << '\n';
+    for (size_t k = 0; k < page.pictures.size(); ++k) {
+      out << "picture " << p + 1 << ' ' << k << ' ' << page.pictures[k] << '\n';
+    }
+  }
+  return out.str();
+}
+
 class CBuild {
  public:
   CBuild(const BuildOptions& options, const BuildTools& tools, std::ostream& log, std::ostream& err)
@@ -130,9 +148,12 @@ class CBuild {
   void MakeCopy(const ManifestEntry& e);
   // (resource name, file) for every resource of the pack, in manifest order.
   std::vector<std::pair<std::string, fs::path>> PackEntries() const;
-  void MakePack(const std::vector<std::pair<std::string, fs::path>>& entries, const fs::path& pack);
-  // The made pack as the reader reads it; false after reporting problems.
-  bool CheckPack(const fs::path& pack);
+  // Makes the pack unless it is up to date; false, the old pack kept, when
+  // the new one fails its check.
+  bool MakePack(const std::vector<std::pair<std::string, fs::path>>& entries, const fs::path& pack);
+  // The made pack (at `file`, to become `pack`) as the reader reads it; false
+  // after reporting problems.
+  bool CheckPack(const fs::path& file, const fs::path& pack);
   // Makes `outputs` with `make` unless the record says `key` made them.
   void Step(const ManifestEntry& e, const std::string& key, const std::vector<fs::path>& outputs,
             const std::function<void()>& make);
@@ -144,6 +165,9 @@ class CBuild {
   void LoadRecord();
   void SaveRecord() const;
   bool CompilePages();
+  // The page file a link in the Markdown page `from` means by `target`: the
+  // manifest's page made from that source, else the name it gives.
+  std::string PageFileFor(const ManifestEntry& from, const std::string& target) const;
   std::string Where(const ManifestEntry& e) const {
     return manifestFile.string() + ":" + std::to_string(e.line);
   }
@@ -164,6 +188,9 @@ class CBuild {
   std::map<std::string, Made> record;
   int made = 0;
   int upToDate = 0;
+  bool checked = false;  // the pack made in this run passed its check
+  int checkedFiles = 0;  // what the last check that passed counted
+  int checkedPages = 0;
 };
 
 // An output as it was made: "size:hash", or empty when it is no regular file
@@ -263,6 +290,14 @@ void CBuild::Step(const ManifestEntry& e, const std::string& key, const std::vec
   log << "  made  " << shown << "  (" << KindName(e.kind) << " from " << e.source << ")\n";
 }
 
+std::string CBuild::PageFileFor(const ManifestEntry& from, const std::string& target) const {
+  const fs::path wanted = (fs::path(from.source).parent_path() / target).lexically_normal();
+  for (const ManifestEntry& e : manifest.entries) {
+    if (e.kind == ManifestEntry::PAGE && fs::path(e.source).lexically_normal() == wanted) return e.name;
+  }
+  return PageNameOf(target);
+}
+
 bool CBuild::CompilePages() {
   CFontSet fonts;
   std::string error;
@@ -322,12 +357,17 @@ bool CBuild::CompilePages() {
           }
           return false;
         };
-        PageResult r = CompilePage(std::string_view(reinterpret_cast<const char*>(text.data()), text.size()), po);
+        PageSourceResult compiled = CompilePageSource(
+            std::string_view(reinterpret_cast<const char*>(text.data()), text.size()), IsMarkdownSource(source), po,
+            [&](const std::string& target) { return PageFileFor(e, target); });
+        for (const std::string& w : compiled.warnings) err << source.string() << ": warning: " << w << '\n';
+        const PageResult& r = compiled.page;
         if (!r.Ok()) {
           for (const Diagnostic& d : r.errors) err << FormatDiagnostic(source.string(), d) << '\n';
           throw std::runtime_error(std::to_string(r.errors.size()) + " error(s) in the page source");
         }
         WriteFileBytes(work / e.name, WriteTda(r.file));
+        WriteFileText(work / (e.name + SOURCE_MAP_SUFFIX), SourceMap(source, r));
       });
     } catch (const std::exception& x) {
       err << x.what() << '\n';
@@ -362,7 +402,10 @@ bool CBuild::Prepare() {
 }
 
 void CBuild::MakeFont(const ManifestEntry& e) {
-  fs::path source = FindFontFile(manifest.folder, e.source);
+  std::string familyError;
+  fs::path source = IsFontFamily(e.source) ? FindFontFamily(e.source, familyError)
+                                           : FindFontFile(manifest.folder, e.source);
+  if (!familyError.empty()) throw std::runtime_error(Where(e) + ": " + familyError);
   if (source.empty()) {
     throw std::runtime_error(Where(e) + ": the font " + e.source +
                              " is neither in the magazine's folder nor among the system's fonts");
@@ -432,35 +475,59 @@ std::vector<std::pair<std::string, fs::path>> CBuild::PackEntries() const {
   return entries;
 }
 
-void CBuild::MakePack(const std::vector<std::pair<std::string, fs::path>>& entries, const fs::path& pack) {
+bool CBuild::MakePack(const std::vector<std::pair<std::string, fs::path>>& entries, const fs::path& pack) {
   CHash key;
   key.Add(ToolHash());
   for (const auto& [name, file] : entries) key.Add(name).AddFile(file);
   const std::string& id = manifest.pack;
-  if (UpToDate(id, key.Hex(), {pack})) return;
+  if (UpToDate(id, key.Hex(), {pack})) return true;
   if (!tools.pack) throw std::runtime_error("this vetra-mag has no pack writer");
   Forget(id);
-  tools.pack(entries, pack);
+  // The new pack is made under a name of its own in the same folder and
+  // checked there; only a pack that passes is renamed over the old one, so
+  // a failed or interrupted build leaves the old pack whole.
+  const fs::path fresh = pack.parent_path() / (FRESH_PREFIX + pack.filename().string());
+  std::error_code ec;
+  fs::remove(fresh, ec);
+  tools.pack(entries, fresh);
+  if (options.check && !CheckPack(fresh, pack)) {
+    fs::remove(fresh, ec);
+    err << "check: " << pack.string() << " is left as it was\n";
+    return false;
+  }
+  fs::rename(fresh, pack, ec);
+  if (ec) {
+    fs::remove(fresh, ec);
+    throw std::runtime_error("the new pack could not take the old one's place: " + ec.message());
+  }
   const std::string stamp = Stamp(pack);
   if (stamp.empty()) throw std::runtime_error("making the pack left no file");
   record[id] = Made{key.Hex(), {stamp}};
+  if (options.check) {
+    record[CHECK_ID] = Made{stamp, {std::to_string(checkedFiles), std::to_string(checkedPages)}};
+  }
   SaveRecord();
   log << "  made  " << manifest.pack << "  (" << entries.size() << " resources)\n";
+  checked = options.check;
+  return true;
 }
 
-bool CBuild::CheckPack(const fs::path& pack) {
+bool CBuild::CheckPack(const fs::path& file, const fs::path& pack) {
   CheckReport report;
   std::string error;
-  if (!CheckMagazine(pack, report, error)) {
+  if (!CheckMagazine(file, report, error)) {
     err << error << '\n';
     return false;
   }
+  AttachSources(report, work);
   for (const CheckFinding& f : report.findings) err << "check: " << FormatFinding(f) << '\n';
-  if (!report.findings.empty()) {
-    err << "check: " << report.findings.size() << " problem(s) in " << pack.string() << '\n';
+  if (ProblemCount(report) != 0) {
+    err << "check: " << ProblemCount(report) << " problem(s) in " << pack.string() << '\n';
     return false;
   }
   log << "check: " << report.filesChecked << " page files, " << report.pagesChecked << " pages, no problems\n";
+  checkedFiles = report.filesChecked;
+  checkedPages = report.pagesChecked;
   const auto packMade = record.find(manifest.pack);
   if (packMade != record.end() && !packMade->second.stamps.empty()) {
     record[CHECK_ID] = Made{packMade->second.stamps.front(),
@@ -489,7 +556,7 @@ int CBuild::Run() {
   const std::vector<std::pair<std::string, fs::path>> entries = PackEntries();
   const fs::path pack = options.out / manifest.pack;
   try {
-    MakePack(entries, pack);
+    if (!MakePack(entries, pack)) return 1;
   } catch (const std::exception& x) {
     err << pack.string() << ": " << x.what() << '\n';
     return 1;
@@ -497,17 +564,17 @@ int CBuild::Run() {
   log << manifest.pack << ": " << entries.size() << " resources; " << made << " made, " << upToDate
       << " up to date\n";
 
-  if (!options.check) return 0;
+  if (!options.check || checked) return 0;
   // A pack checked without problems as it is now is not checked again.
   const auto packMade = record.find(manifest.pack);
-  const auto checked = record.find(CHECK_ID);
-  if (!options.force && packMade != record.end() && checked != record.end() &&
-      checked->second.key == packMade->second.stamps.front() && checked->second.stamps.size() == 2) {
-    log << "check: " << checked->second.stamps[0] << " page files, " << checked->second.stamps[1]
+  const auto done = record.find(CHECK_ID);
+  if (!options.force && packMade != record.end() && done != record.end() &&
+      done->second.key == packMade->second.stamps.front() && done->second.stamps.size() == 2) {
+    log << "check: " << done->second.stamps[0] << " page files, " << done->second.stamps[1]
         << " pages, no problems\n";
     return 0;
   }
-  return CheckPack(pack) ? 0 : 1;
+  return CheckPack(pack, pack) ? 0 : 1;
 }
 
 }  // namespace

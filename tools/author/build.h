@@ -14,6 +14,13 @@
 
 #include "author/manifest.h"
 
+// The build folder, inside the output folder beside the pack.
+inline constexpr const char* BUILD_FOLDER = ".build";
+// Beside each page file made there, the map of its source: the source's path,
+// then a line for each page ("page N LINE"), link ("link N K LINE") and
+// picture ("picture N K LINE"), that checks name problems by.
+inline constexpr const char* SOURCE_MAP_SUFFIX = ".lines";
+
 // What makes each kind of resource. Each throws an exception with a one-line
 // message when it fails.
 struct BuildTools {

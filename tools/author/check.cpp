@@ -5,8 +5,12 @@
 #include <deque>
 #include <map>
 #include <set>
+#include <sstream>
 
+#include "author/build.h"
 #include "author/resource_reader.h"
+#include "lib/file_bytes.h"
+#include "lib/file_name.h"
 #include "author/tda.h"
 #include "format/byte_reader.h"
 #include "format/exit_screen.h"
@@ -99,6 +103,8 @@ class CChecker {
   void CheckModule(const std::string& name, const std::string& file, int page);
   void CheckPageFile(const std::string& name);
   void CheckPage(const std::string& file, const TdaPage& page);
+  void CheckPicture(const std::string& file, int n, const TdaPicture& picture);
+  void CheckLink(const std::string& file, int n, const TdaLink& link);
   const TdaFile* PageFileOf(const std::string& name);
 
   CResourceReader& reader;
@@ -229,47 +235,64 @@ void CChecker::CheckPage(const std::string& file, const TdaPage& page) {
                         "; the page ends at 639");
     }
   }
-  for (const TdaPicture& p : page.pictures) {
-    const std::vector<uint8_t>* bytes = Need(p.name, file, n, "the picture");
-    if (bytes == nullptr) continue;
-    int w, h;
-    std::string why;
-    if (!PictureSize(*bytes, w, h, why)) {
-      Find(p.name, 0, why);
-      continue;
-    }
-    int top = p.y - PAGE_ROW_OFFSET;
-    if (p.x < 0 || top < 0 || p.x + w > PAGE_WIDTH || top + h > PAGE_HEIGHT) {
-      Find(file, n, "the picture " + p.name + " (" + std::to_string(w) + " x " + std::to_string(h) +
-                        ") at column " + std::to_string(p.x) + ", row " + std::to_string(top) +
-                        " reaches past the page (640 x 320)");
+  for (size_t k = 0; k < page.pictures.size(); ++k) {
+    const TdaPicture& p = page.pictures[k];
+    const size_t before = report.findings.size();
+    CheckPicture(file, n, p);
+    for (size_t i = before; i < report.findings.size(); ++i) {
+      if (report.findings[i].file == file) report.findings[i].picture = int(k);
     }
   }
   if (page.links.size() > size_t(PAGE_LINK_COUNT)) {
     Find(file, n, std::to_string(page.links.size()) + " links; the reader takes the first 40");
   }
-  for (const TdaLink& link : page.links) {
-    if (link.page == 0) {
-      if (link.name != "silence") CheckModule(link.name, file, n);
-      continue;
+  for (size_t k = 0; k < page.links.size(); ++k) {
+    const size_t before = report.findings.size();
+    CheckLink(file, n, page.links[k]);
+    for (size_t i = before; i < report.findings.size(); ++i) {
+      if (report.findings[i].file == file) report.findings[i].link = int(k);
     }
-    if (link.page < 0) {
-      Find(file, n, "a link to " + link.name + " names page " + std::to_string(link.page));
-      continue;
-    }
-    const TdaFile* target = nullptr;
-    if (reader.Get(link.name) == nullptr) {
-      Find(file, n, "a link leads to " + link.name + ", which is missing");
-      continue;
-    }
-    target = PageFileOf(link.name);
-    if (target == nullptr) continue;
-    bool found = std::any_of(target->pages.begin(), target->pages.end(),
-                             [&](const TdaPage& p) { return p.number == link.page; });
-    if (!found) {
-      Find(file, n, "a link leads to page " + std::to_string(link.page) + " of " + link.name +
-                        ", which has " + std::to_string(target->pages.size()) + " pages");
-    }
+  }
+}
+
+void CChecker::CheckPicture(const std::string& file, int n, const TdaPicture& p) {
+  const std::vector<uint8_t>* bytes = Need(p.name, file, n, "the picture");
+  if (bytes == nullptr) return;
+  int w, h;
+  std::string why;
+  if (!PictureSize(*bytes, w, h, why)) {
+    Find(p.name, 0, why);
+    return;
+  }
+  int top = p.y - PAGE_ROW_OFFSET;
+  if (p.x < 0 || top < 0 || p.x + w > PAGE_WIDTH || top + h > PAGE_HEIGHT) {
+    Find(file, n, "the picture " + p.name + " (" + std::to_string(w) + " x " + std::to_string(h) +
+                      ") at column " + std::to_string(p.x) + ", row " + std::to_string(top) +
+                      " reaches past the page (640 x 320)");
+  }
+}
+
+void CChecker::CheckLink(const std::string& file, int n, const TdaLink& link) {
+  if (link.page == 0) {
+    if (link.name != "silence") CheckModule(link.name, file, n);
+    return;
+  }
+  if (link.page < 0) {
+    Find(file, n, "a link to " + link.name + " names page " + std::to_string(link.page));
+    return;
+  }
+  const TdaFile* target = nullptr;
+  if (reader.Get(link.name) == nullptr) {
+    Find(file, n, "a link leads to " + link.name + ", which is missing");
+    return;
+  }
+  target = PageFileOf(link.name);
+  if (target == nullptr) return;
+  bool found = std::any_of(target->pages.begin(), target->pages.end(),
+                           [&](const TdaPage& p) { return p.number == link.page; });
+  if (!found) {
+    Find(file, n, "a link leads to page " + std::to_string(link.page) + " of " + link.name +
+                      ", which has " + std::to_string(target->pages.size()) + " pages");
   }
 }
 
@@ -313,10 +336,24 @@ void CChecker::Run() {
   }
   for (const char* start : {"mainmenu.tda", "help.tda", "music.tda", "quorlin.tda"}) PageFileOf(start);
   // Every page file reached from the four by links, each once.
-  while (!toVisit.empty()) {
-    std::string name = toVisit.front();
-    toVisit.pop_front();
-    CheckPageFile(name);
+  auto visit = [this] {
+    while (!toVisit.empty()) {
+      std::string name = toVisit.front();
+      toVisit.pop_front();
+      CheckPageFile(name);
+    }
+  };
+  visit();
+  // Then every other page file the magazine holds, which no link reaches.
+  std::vector<std::string> names = reader.Names();
+  std::sort(names.begin(), names.end());
+  for (const std::string& name : names) {
+    if (!EndsWith(Lower(name), ".tda") || pageFiles.count(Lower(name.substr(0, 12))) != 0) continue;
+    if (reader.Get(name) == nullptr) continue;
+    report.findings.push_back({name, 0, "no link leads here from the contents, help, music or the editors' corner",
+                               true, {}});
+    PageFileOf(name);
+    visit();
   }
 }
 
@@ -325,8 +362,54 @@ void CChecker::Run() {
 std::string ModuleProblem(const std::vector<uint8_t>& bytes) { return ModuleProblemOf(bytes); }
 
 std::string FormatFinding(const CheckFinding& f) {
-  if (f.page > 0) return f.file + ": page " + std::to_string(f.page) + ": " + f.message;
-  return f.file + ": " + f.message;
+  std::string text = f.source.empty() ? "" : f.source + ": ";
+  if (f.warning) text += "warning: ";
+  if (f.page > 0) return text + f.file + ": page " + std::to_string(f.page) + ": " + f.message;
+  return text + f.file + ": " + f.message;
+}
+
+int ProblemCount(const CheckReport& report) {
+  return int(std::count_if(report.findings.begin(), report.findings.end(),
+                           [](const CheckFinding& f) { return !f.warning; }));
+}
+
+void AttachSources(CheckReport& report, const std::filesystem::path& buildFolder) {
+  namespace fs = std::filesystem;
+  std::map<std::string, std::map<std::string, int>> maps;  // page file -> "page N" etc. -> line
+  std::map<std::string, std::string> sources;
+  for (CheckFinding& f : report.findings) {
+    if (!EndsWith(Lower(f.file), ".tda") || PlainNameProblem(f.file) != "") continue;
+    if (!maps.count(f.file)) {
+      std::map<std::string, int>& map = maps[f.file];
+      const fs::path file = buildFolder / (f.file + SOURCE_MAP_SUFFIX);
+      std::error_code ec;
+      if (!fs::is_regular_file(file, ec)) continue;
+      std::string text;
+      try {
+        const std::vector<uint8_t> bytes = ReadFileBytes(file);
+        text.assign(bytes.begin(), bytes.end());
+      } catch (const std::exception&) {
+        continue;
+      }
+      std::istringstream in(text);
+      std::string line;
+      std::getline(in, sources[f.file]);
+      while (std::getline(in, line)) {
+        const size_t last = line.rfind(' ');
+        if (last == std::string::npos) continue;
+        map[line.substr(0, last)] = std::atoi(line.c_str() + last + 1);
+      }
+    }
+    const std::map<std::string, int>& map = maps[f.file];
+    if (map.empty()) continue;
+    const std::string page = std::to_string(std::max(f.page, 1));
+    std::string key = "page " + page;
+    if (f.link >= 0) key = "link " + page + " " + std::to_string(f.link);
+    if (f.picture >= 0) key = "picture " + page + " " + std::to_string(f.picture);
+    auto it = map.find(key);
+    if (it == map.end()) it = map.find("page " + page);
+    f.source = sources[f.file] + (it == map.end() || f.page == 0 ? "" : ":" + std::to_string(it->second));
+  }
 }
 
 bool CheckMagazine(const std::filesystem::path& path, CheckReport& report, std::string& error) {

@@ -123,9 +123,16 @@ void ParseManifest(std::string_view text, Manifest& out, std::vector<Diagnostic>
       entry.name = "font" + words[1];
       entry.style = words[2];
       entry.source = words[3];
+      next = 4;
+      if (entry.source.rfind("family=", 0) == 0) {
+        // A family and a style may be several words: "family=DejaVu Sans style=Bold".
+        while (next < words.size() && (words[next].find('=') == std::string::npos ||
+                                       words[next].rfind("style=", 0) == 0)) {
+          entry.source += " " + words[next++];
+        }
+      }
       claim(entry.name + ".tdf", line);
       claim(entry.name + ".tds", line);
-      next = 4;
     } else {
       if (words.size() < 3) {
         errors.push_back({line, std::string("a ") + kind->word + " is written: " + kind->word +

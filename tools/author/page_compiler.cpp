@@ -68,6 +68,7 @@ struct PageBuild {
   std::string label;
   std::vector<LayoutLine> lines;
   std::vector<TdaPicture> pictures;
+  std::vector<int> pictureLines;
   bool pendingBlank = false;
 };
 
@@ -126,6 +127,8 @@ class CPageCompiler {
   void StyleDirective(const std::vector<std::string_view>& args, int line);
   void FlushParagraph();
   void AddLines(std::vector<LayoutLine> lines);
+  void NewPage();
+  void FigureDirective(const std::vector<std::string_view>& args, int line);
   void Blank();
   BlockStyle Style() const;
 
@@ -450,7 +453,65 @@ void CPageCompiler::AddLines(std::vector<LayoutLine> lines) {
     page.lines.push_back(empty);
   }
   page.pendingBlank = false;
-  for (LayoutLine& l : lines) page.lines.push_back(std::move(l));
+  for (LayoutLine& l : lines) {
+    if (options.flow && Page().lines.size() >= size_t(MAX_LINES)) {
+      NewPage();
+      // An empty line does not begin a page.
+      if (l.items.empty()) continue;
+    }
+    Page().lines.push_back(std::move(l));
+  }
+}
+
+void CPageCompiler::NewPage() {
+  pages.emplace_back();
+  if (pages.size() == size_t(MAX_PAGES) + 1) {
+    Error(0, "the text runs past page 999; a page file holds at most 999 pages");
+  }
+}
+
+void CPageCompiler::FigureDirective(const std::vector<std::string_view>& args, int line) {
+  // A picture as a block of its own: centred, with as many lines left empty
+  // as it is high, on the next page when this one has no room for it.
+  if (args.size() != 1) {
+    Error(line, "@figure takes a picture's name");
+    return;
+  }
+  const std::string picture(args[0]);
+  int w = 0, h = 0;
+  if (!options.pictureSize || !options.pictureSize(picture, w, h)) {
+    Error(line, "the size of the picture " + picture + " is not known (is it in the manifest?)");
+    return;
+  }
+  const int rows = (h + PAGE_LINE_HEIGHT - 1) / PAGE_LINE_HEIGHT;
+  if (w > PAGE_WIDTH || rows > MAX_LINES) {
+    Error(line, "the picture " + picture + " (" + std::to_string(w) + " x " + std::to_string(h) +
+                    ") is larger than the page (640 x 312)");
+    return;
+  }
+  PageBuild* page = &Page();
+  if (page->pendingBlank && !page->lines.empty()) page->lines.emplace_back();
+  page->pendingBlank = false;
+  if (page->lines.size() + size_t(rows) > size_t(MAX_LINES)) {
+    if (!options.flow) {
+      Error(line, "the picture " + picture + " does not fit below the text on this page");
+      return;
+    }
+    NewPage();
+    page = &Page();
+  }
+  const int y = PAGE_TEXT_TOP + PAGE_LINE_HEIGHT * int(page->lines.size());
+  page->pictures.push_back(TdaPicture{picture, (PAGE_WIDTH - w) / 2, y + PAGE_ROW_OFFSET, 0});
+  page->pictureLines.push_back(line);
+  if (std::find(result.pictures.begin(), result.pictures.end(), picture) == result.pictures.end()) {
+    result.pictures.push_back(picture);
+  }
+  for (int k = 0; k < rows; ++k) {
+    LayoutLine empty;
+    empty.sourceLine = line;
+    page->lines.push_back(empty);
+  }
+  page->pendingBlank = true;
 }
 
 void CPageCompiler::Blank() {
@@ -630,6 +691,7 @@ void CPageCompiler::PictureDirective(const std::vector<std::string_view>& args, 
     result.pictures.push_back(picture);
   }
   Page().pictures.push_back(TdaPicture{picture, *x, *y + PAGE_ROW_OFFSET, transparent ? 1 : 0});
+  Page().pictureLines.push_back(line);
 }
 
 void CPageCompiler::StyleDirective(const std::vector<std::string_view>& args, int line) {
@@ -665,10 +727,12 @@ void CPageCompiler::Directive(std::string_view text, int line) {
     PictureDirective(args, line);
   } else if (name == "style") {
     StyleDirective(args, line);
+  } else if (name == "figure") {
+    FigureDirective(args, line);
   } else {
     Error(line, "unknown directive @" + std::string(name) +
                     " (directives: title, page, heading, subhead, align, margin, tabs, space, "
-                    "picture, code, style)");
+                    "picture, figure, code, style)");
   }
 }
 
@@ -703,6 +767,13 @@ void CPageCompiler::Finish() {
     page.pictures = build.pictures;
     PageText text = EncodeLines(build.lines, *options.fonts, result.errors);
     page.text = std::move(text.text);
+    PageSourceLines where;
+    where.line = build.line;
+    for (const LayoutLine& l : build.lines) {
+      if (where.line == 0) where.line = l.sourceLine;
+    }
+    if (where.line == 0 && !result.sourceLines.empty()) where.line = result.sourceLines.back().line;
+    where.pictures = build.pictureLines;
     for (const LinkSpan& span : text.spans) {
       const LinkRef& ref = links[size_t(span.link)];
       if (page.links.size() == size_t(PAGE_LINK_COUNT)) {
@@ -719,8 +790,10 @@ void CPageCompiler::Finish() {
       link.page = ref.page;
       link.name = ref.name;
       page.links.push_back(link);
+      where.links.push_back(ref.line);
     }
     result.file.pages.push_back(std::move(page));
+    result.sourceLines.push_back(std::move(where));
   }
 }
 
@@ -762,8 +835,25 @@ void CPageCompiler::CodeLine(std::string_view raw, int line) {
   AddLines({out});
 }
 
+// Whether a line of page markup reads as Markdown: a "#" heading or a "```" fence.
+bool LooksLikeMarkdown(std::string_view raw) {
+  size_t hashes = 0;
+  while (hashes < raw.size() && raw[hashes] == '#') ++hashes;
+  if (hashes >= 1 && hashes <= 6 && hashes < raw.size() && raw[hashes] == ' ') return true;
+  return raw.rfind("```", 0) == 0 || raw.rfind("~~~", 0) == 0;
+}
+
 void CPageCompiler::TextLine(std::string_view raw, int line) {
   if (!raw.empty() && raw[0] == '%') return;
+  if (raw.find('\0') != std::string_view::npos) {
+    Error(line, "a NUL byte: this is not a text file");
+    return;
+  }
+  if (LooksLikeMarkdown(raw)) {
+    Error(line, "this line is Markdown, not page markup: name a Markdown source .md (page "
+                "markup writes @heading and @code)");
+    return;
+  }
   std::string_view text = Trim(raw);
   if (text.empty()) {
     FlushParagraph();

@@ -27,10 +27,23 @@ struct PageOptions {
   // The width and height of a picture by resource name, when known; pictures
   // of unknown size are not checked against the page's edges here.
   std::function<bool(const std::string& name, int& width, int& height)> pictureSize;
+  // Text that fills a page carries on on a new one, instead of being refused
+  // (Markdown sources, which say nothing of pages).
+  bool flow = false;
+};
+
+// Where a page's parts were written in its source, for checks that find
+// problems in the made file: the page's first line, each link's and each
+// picture's line, in the order the page file holds them.
+struct PageSourceLines {
+  int line = 0;
+  std::vector<int> links;
+  std::vector<int> pictures;
 };
 
 struct PageResult {
   TdaFile file;
+  std::vector<PageSourceLines> sourceLines;  // one per page
   std::vector<Diagnostic> errors;
   std::vector<std::string> pictures;  // picture names, once each
   bool Ok() const { return errors.empty(); }

@@ -1,5 +1,7 @@
 #include "author/resource_reader.h"
 
+#include "lib/pack_reader.h"
+
 #include <cstdlib>
 
 #include "format/pack_format.h"
@@ -35,7 +37,6 @@ CResourceReader::~CResourceReader() {
 bool CResourceReader::Open(const std::filesystem::path& path, std::string& error) {
   namespace fs = std::filesystem;
   std::error_code ec;
-  fs::path folder;
   if (fs::is_regular_file(path, ec)) {
     folder = fs::absolute(path, ec).parent_path();
     packName = path.filename().string();
@@ -48,11 +49,13 @@ bool CResourceReader::Open(const std::filesystem::path& path, std::string& error
     } else if (!fs::is_directory(folder / pack::DATA_FOLDER, ec)) {
       // A folder of resources: it is read as the data/ folder of itself.
       machine->Files().Join(pack::DATA_FOLDER, folder);
+      dataFolder = folder;
     }
   } else {
     error = path.string() + " is neither a pack nor a folder";
     return false;
   }
+  if (dataFolder.empty()) dataFolder = folder / pack::DATA_FOLDER;
   machine->Files().SetCurrentDirectory(folder);
   machine->Run([&] {
     packOpened = packNamed && store->Open(packName.c_str()) == 1;
@@ -60,6 +63,24 @@ bool CResourceReader::Open(const std::filesystem::path& path, std::string& error
     return 0;
   });
   return true;
+}
+
+std::vector<std::string> CResourceReader::Names() const {
+  namespace fs = std::filesystem;
+  std::vector<std::string> names;
+  if (packOpened) {
+    try {
+      CPackReader pack(folder / packName);
+      for (const PackListing& entry : pack.Entries()) names.push_back(entry.name);
+    } catch (const std::exception&) {
+      // A directory the tools' stricter reader refuses: the store's own Get still answers.
+    }
+  }
+  std::error_code ec;
+  for (auto it = fs::directory_iterator(dataFolder, ec); !ec && it != fs::directory_iterator(); it.increment(ec)) {
+    if (it->is_regular_file(ec)) names.push_back(it->path().filename().string());
+  }
+  return names;
 }
 
 const std::vector<uint8_t>* CResourceReader::Get(const std::string& name) {

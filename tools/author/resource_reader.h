@@ -32,6 +32,9 @@ class CResourceReader {
   bool PackNamed() const { return packNamed; }
   const std::string& PackName() const { return packName; }
 
+  // Every name the pack and the data/ folder hold (as the host spells them).
+  std::vector<std::string> Names() const;
+
   // The bytes that the reader's Get would hand out, or nothing where the
   // reader would end with status 1.
   const std::vector<uint8_t>* Get(const std::string& name);
@@ -46,5 +49,7 @@ class CResourceReader {
   bool packNamed = false;
   bool packOpened = false;
   std::string packName;
+  std::filesystem::path folder;      // the magazine's folder
+  std::filesystem::path dataFolder;  // where data/ names are read from
   std::map<std::string, std::optional<std::vector<uint8_t>>> cache;
 };

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "author/page_compiler.h"
+#include "author/markdown.h"
 #include "format/picture.h"
 #include "lib/file_bytes.h"
 #include "lib/file_name.h"
@@ -62,7 +62,11 @@ void RunPage(const PageCommand& command) {
   };
 
   std::vector<uint8_t> text = ReadFileBytes(command.source);
-  PageResult result = CompilePage(std::string_view(reinterpret_cast<const char*>(text.data()), text.size()), options);
+  PageSourceResult compiled = CompilePageSource(
+      std::string_view(reinterpret_cast<const char*>(text.data()), text.size()), IsMarkdownSource(command.source),
+      options);
+  for (const std::string& w : compiled.warnings) std::cerr << Shown(command.source) << ": warning: " << w << '\n';
+  const PageResult& result = compiled.page;
   if (!result.Ok()) {
     for (const Diagnostic& d : result.errors) std::cerr << FormatDiagnostic(Shown(command.source), d) << '\n';
     throw CToolError(Shown(command.source) + ": " + std::to_string(result.errors.size()) +
@@ -81,9 +85,11 @@ void AddPageCommand(CLI::App& app) {
   auto command = std::make_shared<PageCommand>();
   CLI::App* cmd = app.add_subcommand("page", "Compile a page source into a page file (.tda)");
   cmd->footer(
-      "The markup is described in docs/pages.md. Paragraphs are wrapped with the advances of\n"
-      "the fonts in --fonts (font1.tds .. font5.tds); errors are printed as source:line: message.");
-  cmd->add_option("source", command->source, "The page source (UTF-8 text)")->required();
+      "A source named .md is Markdown (CommonMark), set page after page as long as it\n"
+      "runs; any other is page markup. Both are described in docs/pages.md. Paragraphs are\n"
+      "wrapped with the advances of the fonts in --fonts (font1.tds .. font5.tds); errors\n"
+      "are printed as source:line: message.");
+  cmd->add_option("source", command->source, "The page source (UTF-8 text: page markup, or Markdown named .md)")->required();
   cmd->add_option("-o,--output", command->output, "The page file to write (default: the source's name with .tda)");
   cmd->add_option("--fonts", command->fonts, "The folder holding font1.tds .. font5.tds")->required();
   cmd->add_option("--codepage", command->codePage, "cp437 or latin1: the fonts' code page (default cp437, as for vetra-mag font)");

@@ -8,6 +8,7 @@
 
 #include <CLI/CLI.hpp>
 
+void AddNewCommand(CLI::App& app);
 void AddPackCommand(CLI::App& app);
 void AddLsCommand(CLI::App& app);
 void AddUnpackCommand(CLI::App& app);
@@ -21,8 +22,10 @@ void AddPreviewCommand(CLI::App& app);
 void AddTuneCommand(CLI::App& app);
 void AddArtCommand(CLI::App& app);
 void AddWebCommand(CLI::App& app);
+void AddWatchCommand(CLI::App& app);
 
 inline constexpr void (*COMMANDS[])(CLI::App&) = {
+    AddNewCommand,
     AddPackCommand,
     AddLsCommand,
     AddUnpackCommand,
@@ -33,6 +36,7 @@ inline constexpr void (*COMMANDS[])(CLI::App&) = {
     AddPageCommand,
     AddCheckCommand,
     AddBuildCommand,
+    AddWatchCommand,
     AddPreviewCommand,
     AddArtCommand,
     AddWebCommand,

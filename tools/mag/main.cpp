@@ -1,14 +1,23 @@
 // vetra-mag: the authoring tool. Git-style subcommands; every error is one
-// line on standard error and exit status 1.
+// line on standard error. Exit status: 0 done, 1 the magazine (or a file)
+// has errors, 2 wrong usage.
 #include <exception>
 #include <iostream>
 
+#include "lib/tool_error.h"
 #include "mag/commands.h"
 
 int main(int argc, char** argv) {
   CLI::App app{"vetra-mag: makes what the Vetra reader reads", "vetra-mag"};
   app.set_version_flag("--version", VETRA_VERSION);
   app.require_subcommand(1);
+  app.footer(
+      "Exit status, for every command:\n"
+      "  0  done\n"
+      "  1  the magazine or a file has errors (each named on standard error, with its line)\n"
+      "  2  wrong usage: an unknown command or option, a missing argument, a folder that\n"
+      "     must be empty and is not\n"
+      "Start a magazine with:  vetra-mag new DIR --title \"TITLE\"  (docs/first-magazine.md)");
   for (auto add : COMMANDS) add(app);
   // CLI11 would call an unknown word a missing subcommand; name it instead.
   auto known = [&app](const char* word) {
@@ -19,7 +28,7 @@ int main(int argc, char** argv) {
   };
   if (argc > 1 && argv[1][0] != '-' && !known(argv[1])) {
     std::cerr << "vetra-mag: unknown command \"" << argv[1] << "\" (see vetra-mag --help)\n";
-    return 1;
+    return TOOL_WRONG_USAGE;
   }
   try {
     app.parse(argc, argv);
@@ -27,10 +36,13 @@ int main(int argc, char** argv) {
     return app.exit(e);  // --help, --version
   } catch (const CLI::ParseError& e) {
     std::cerr << "vetra-mag: " << e.what() << " (see vetra-mag --help)\n";
-    return 1;
+    return TOOL_WRONG_USAGE;
+  } catch (const CUsageError& e) {
+    std::cerr << "vetra-mag: " << e.what() << " (see vetra-mag --help)\n";
+    return TOOL_WRONG_USAGE;
   } catch (const std::exception& e) {
     std::cerr << "vetra-mag: " << e.what() << "\n";
-    return 1;
+    return TOOL_FAILED;
   }
-  return 0;
+  return TOOL_DONE;
 }
