@@ -28,7 +28,7 @@ expect share/vetra/vetra2.dat
 expect share/doc/vetra/copyright
 
 # The manual page of vetra-mag names every command it has.
-for command in $("$prefix/bin/vetra-mag" --help | awk '/^Subcommands:/{on=1; next} on && NF {print $1}'); do
+for command in $("$prefix/bin/vetra-mag" --help | awk '/^Subcommands:/{on=1; next} on && !NF {exit} on {print $1}'); do
   if ! gzip -dc "$prefix/share/man/man1/vetra-mag.1.gz" | grep -q -- "^\.BI* \"*$command\b"; then
     echo "vetra-mag.1 does not describe: $command"
     failed=1
