@@ -4,7 +4,7 @@
 
 class CResource;
 class CVideo;
-struct CMouse;
+class CMouse;
 
 // Shows "s_cover.btm" and starts the first tune after a 50 ms pause.
 void ShowIntroCover(CResource& resources, CVideo& video, CMouse& mouse);

@@ -11,7 +11,7 @@
 class CResource;
 class CVideo;
 class CPage;
-struct CMouse;
+class CMouse;
 
 // What lies under (x, y): a hot area's code, else the index of the first
 // link of `page` that holds the point, else HIT_NONE.

@@ -42,6 +42,9 @@ EM_JS(void, vetra_write, (const char* text, int error), {
   }
 });
 
+// The program's title on the page's tab.
+EM_JS(void, vetra_set_title, (const char* text), { document.title = UTF8ToString(text); });
+
 WebHost* Of(void* user) { return static_cast<WebHost*>(user); }
 
 int ButtonBit(unsigned short domButton) {
@@ -179,6 +182,8 @@ void WebHost::TakeButtonChanges(std::vector<ButtonChange>& out) {
   out.insert(out.end(), changes.begin(), changes.end());
   changes.clear();
 }
+
+void WebHost::SetTitle(std::string_view utf8) { vetra_set_title(std::string(utf8).c_str()); }
 
 void WebHost::WriteStdout(std::string_view utf8) { vetra_write(std::string(utf8).c_str(), 0); }
 

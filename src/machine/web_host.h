@@ -31,6 +31,7 @@ class WebHost : public Host {
   void WarpPointer(int x, int y) override;
   void TakeButtonChanges(std::vector<ButtonChange>& out) override;
 
+  void SetTitle(std::string_view utf8) override;
   void WriteStdout(std::string_view utf8) override;
   void WriteStderr(std::string_view utf8) override;
   CTerminal& Terminal() override { return terminal; }

@@ -169,6 +169,8 @@ def main():
             driver.get(address)
             ok, diff = shows_menu()
             check(ok, "the served page shows the headless main menu (difference: %s)" % diff)
+            check(wait_for(lambda: driver.title.startswith("Vetra - "), 10.0),
+                  "the page's title names the page shown (%r)" % driver.title)
 
             screen = driver.find_element(By.ID, "screen")
             scale = driver.execute_script("return arguments[0].getBoundingClientRect().width / 640;", screen)

@@ -58,10 +58,6 @@ std::string Lower(std::string s) {
   return s;
 }
 
-bool EndsWith(const std::string& s, const std::string& tail) {
-  return s.size() >= tail.size() && s.compare(s.size() - tail.size(), tail.size(), tail) == 0;
-}
-
 // The size of a picture, when its bytes hold the whole of it.
 bool PictureSize(const std::vector<uint8_t>& bytes, int& width, int& height, std::string& why) {
   PictureHeader header;
@@ -152,7 +148,7 @@ void CChecker::CheckFonts() {
 void CChecker::CheckPictures() {
   for (const Required& r : REQUIRED) {
     std::string name = r.name;
-    if (!EndsWith(name, ".btm")) continue;
+    if (!HasExtension(name, ".btm")) continue;
     const std::vector<uint8_t>* bytes = reader.Get(name);
     if (bytes == nullptr) continue;
     int w, h;
@@ -348,7 +344,7 @@ void CChecker::Run() {
   std::vector<std::string> names = reader.Names();
   std::sort(names.begin(), names.end());
   for (const std::string& name : names) {
-    if (!EndsWith(Lower(name), ".tda") || pageFiles.count(Lower(name.substr(0, 12))) != 0) continue;
+    if (!HasExtension(name, ".tda") || pageFiles.count(Lower(name.substr(0, 12))) != 0) continue;
     if (reader.Get(name) == nullptr) continue;
     report.findings.push_back({name, 0, "no link leads here from the contents, help, music or the editors' corner",
                                true, {}});
@@ -378,7 +374,7 @@ void AttachSources(CheckReport& report, const std::filesystem::path& buildFolder
   std::map<std::string, std::map<std::string, int>> maps;  // page file -> "page N" etc. -> line
   std::map<std::string, std::string> sources;
   for (CheckFinding& f : report.findings) {
-    if (!EndsWith(Lower(f.file), ".tda") || PlainNameProblem(f.file) != "") continue;
+    if (!HasExtension(f.file, ".tda") || PlainNameProblem(f.file) != "") continue;
     if (!maps.count(f.file)) {
       std::map<std::string, int>& map = maps[f.file];
       const fs::path file = buildFolder / (f.file + SOURCE_MAP_SUFFIX);

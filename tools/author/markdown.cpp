@@ -6,6 +6,7 @@
 #include <memory>
 #include <set>
 
+#include "lib/file_name.h"
 #include "format/utf8.h"
 
 namespace fs = std::filesystem;
@@ -42,16 +43,6 @@ const char* Transliteration(char32_t cp) {
     default:
       return nullptr;
   }
-}
-
-bool EndsWith(std::string_view s, std::string_view tail) {
-  if (s.size() < tail.size()) return false;
-  for (size_t i = 0; i < tail.size(); ++i) {
-    char a = s[s.size() - tail.size() + i];
-    if (a >= 'A' && a <= 'Z') a = char(a - 'A' + 'a');
-    if (a != tail[i]) return false;
-  }
-  return true;
 }
 
 class CMarkdown {
@@ -139,7 +130,7 @@ std::string CMarkdown::Target(std::string_view url, int line) {
   const size_t hash = url.find('#');
   std::string file(url.substr(0, hash));
   const std::string where = hash == std::string_view::npos ? "" : std::string(url.substr(hash));
-  if (EndsWith(file, ".md") || EndsWith(file, ".markdown")) {
+  if (HasExtension(file, ".md") || HasExtension(file, ".markdown")) {
     file = options.pageName ? options.pageName(file) : PageNameOf(file);
   }
   return file + where;
@@ -388,7 +379,7 @@ MarkdownResult MarkdownToMarkup(std::string_view source, const MarkdownOptions& 
 
 bool IsMarkdownSource(const fs::path& source) {
   const std::string name = source.filename().string();
-  return EndsWith(name, ".md") || EndsWith(name, ".markdown");
+  return HasExtension(name, ".md") || HasExtension(name, ".markdown");
 }
 
 std::string PageNameOf(const std::string& markdownName) {

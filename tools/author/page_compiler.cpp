@@ -6,6 +6,8 @@
 #include <optional>
 #include <set>
 
+#include "lib/file_name.h"
+
 std::map<std::string, int> DefaultStyles() {
   return {{"body", 1}, {"heading", 2}, {"link", 3}, {"code", 4}, {"accent", 5}};
 }
@@ -43,16 +45,6 @@ std::optional<int> ParseInt(std::string_view s) {
   auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), value);
   if (ec != std::errc() || end != s.data() + s.size()) return std::nullopt;
   return value;
-}
-
-bool EndsWithIgnoreCase(std::string_view s, std::string_view tail) {
-  if (s.size() < tail.size()) return false;
-  for (size_t i = 0; i < tail.size(); ++i) {
-    char a = s[s.size() - tail.size() + i];
-    if (a >= 'A' && a <= 'Z') a = char(a - 'A' + 'a');
-    if (a != tail[i]) return false;
-  }
-  return true;
 }
 
 // A link as written: its target and where.
@@ -263,7 +255,7 @@ int CPageCompiler::AddLink(std::string_view target, int line) {
     }
   } else {
     ref.name = std::string(target);
-    ref.page = (EndsWithIgnoreCase(target, ".tda")) ? 1 : 0;
+    ref.page = (HasExtension(target, ".tda")) ? 1 : 0;
   }
   if (ref.name.size() > size_t(NAME_LENGTH)) {
     Error(line, "the name '" + ref.name + "' is longer than 12 characters");

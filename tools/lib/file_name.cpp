@@ -36,3 +36,14 @@ std::string PlainNameProblem(std::string_view name) {
   }
   return {};
 }
+
+bool HasExtension(std::string_view name, std::string_view extension) {
+  if (name.size() < extension.size()) return false;
+  const std::string_view tail = name.substr(name.size() - extension.size());
+  for (size_t i = 0; i < tail.size(); ++i) {
+    char a = tail[i];
+    if (a >= 'A' && a <= 'Z') a = char(a - 'A' + 'a');
+    if (a != extension[i]) return false;
+  }
+  return true;
+}

@@ -11,3 +11,7 @@
 // empty, "." or hold "..", a separator ('/', '\\', or a drive colon) or a
 // control character (bytes 0 to 31 and 127).
 std::string PlainNameProblem(std::string_view name);
+
+// Whether `name` ends in `extension` (given in lower case, with its dot),
+// letter case ignored: "Page.TDA" has ".tda".
+bool HasExtension(std::string_view name, std::string_view extension);
