@@ -12,6 +12,15 @@ struct CPatternFree {
 };
 using CPattern = std::unique_ptr<FcPattern, CPatternFree>;
 
+// fontconfig's configuration, loaded for one search and given back after it,
+// so that a long-running tool keeps nothing of it between searches.
+struct CFontconfigSession {
+  bool started = FcInit() == FcTrue;
+  ~CFontconfigSession() {
+    if (started) FcFini();
+  }
+};
+
 std::string Trimmed(std::string s) {
   while (!s.empty() && s.back() == ' ') s.pop_back();
   while (!s.empty() && s.front() == ' ') s.erase(s.begin());
@@ -43,7 +52,8 @@ std::filesystem::path FindFontFamily(const std::string& source, std::string& err
     error = "family= needs a family name, such as family=DejaVu Sans";
     return {};
   }
-  if (!FcInit()) {
+  CFontconfigSession session;  // outlives the patterns below
+  if (!session.started) {
     error = "fontconfig could not be started to find " + asked;
     return {};
   }
