@@ -118,13 +118,6 @@ void SdlInput::Handle(const SDL_Event& e, Machine& machine) {
       break;
     case SDL_MOUSEMOTION:
       parked = false;
-      windowMoved = false;
-      placed = false;
-      break;
-    case SDL_WINDOWEVENT:
-      if (e.window.event == SDL_WINDOWEVENT_MOVED || e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
-        windowMoved = true;
-      }
       break;
     case SDL_MOUSEWHEEL:
       machine.TurnWheel(e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -e.wheel.y : e.wheel.y);

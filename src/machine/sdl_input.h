@@ -43,32 +43,11 @@ class SdlInput {
     return parked;
   }
 
-  // When the window moves or changes size under a pointer that stands still
-  // (full screen and back), the last motion's place in the window is out of
-  // date: NeedsPlace says so, and the place found for it by Place stands
-  // until the pointer is next seen moving.
-  bool NeedsPlace() const { return windowMoved; }
-  void Place(int x, int y) {
-    windowMoved = false;
-    placed = true;
-    placedX = x;
-    placedY = y;
-  }
-  bool Placed(int& x, int& y) const {
-    x = placedX;
-    y = placedY;
-    return placed;
-  }
-
  private:
   int buttons = 0;
   bool parked = false;
   int parkedX = 0;
   int parkedY = 0;
-  bool windowMoved = false;
-  bool placed = false;
-  int placedX = 0;
-  int placedY = 0;
   std::vector<ButtonChange> changes;
 };
 

@@ -12,14 +12,7 @@ PointerState SdlHost::Pointer() {
   SDL_Window* window = display->Window();
   if (input.Parked(p.x, p.y) || window == nullptr) return p;
   int wx = 0, wy = 0, ww = 0, wh = 0;
-  if (input.NeedsPlace()) {
-    // Asked of the window system once, not every frame.
-    int gx = 0, gy = 0, left = 0, top = 0;
-    SDL_GetGlobalMouseState(&gx, &gy);
-    SDL_GetWindowPosition(window, &left, &top);
-    input.Place(gx - left, gy - top);
-  }
-  if (!input.Placed(wx, wy)) SDL_GetMouseState(&wx, &wy);
+  SDL_GetMouseState(&wx, &wy);
   SDL_GetWindowSize(window, &ww, &wh);
   WindowToScreen(wx, wy, ww, wh, MouseDriver::SCREEN_WIDTH, MouseDriver::SCREEN_HEIGHT, p.x, p.y);
   return p;
