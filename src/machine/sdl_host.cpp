@@ -13,6 +13,7 @@
 #include "machine/quiet_libraries.h"
 #include "machine/screenshot.h"
 #include "machine/sdl_display.h"
+#include "machine/session_bus.h"
 #include "machine/settings_files.h"
 #include "machine/vbe_bios.h"
 
@@ -37,6 +38,7 @@ uint64_t SteadyMicros() {
 
 SdlHost::SdlHost(VideoPath path) : start(SteadyMicros()), display(std::make_unique<SdlDisplay>()) {
   QuietLibraryMessages();
+  SkipSessionBusAutolaunch();
   display->SetPath(path);
   changes.reserve(VbeBios::MAX_CHANGES);
   // Ctrl+C, a termination request and the terminal closing (hang-up) all
