@@ -35,9 +35,13 @@ target_link_libraries(vetra_process PUBLIC vetra_app vetra_machine)
 add_executable(vetra src/web_main.cpp)
 target_link_libraries(vetra PRIVATE vetra_process vetra_webhost)
 # The retrace wait yields to the page (ASYNCIFY); the magazine is written into the
-# in-memory file system by the page before the reader starts.
+# in-memory file system by the page before the reader starts. Code that never
+# waits (composition, the dirty areas, the tune's rendering, which the page's
+# audio callback runs) is left as compiled: asyncify's bookkeeping in every
+# function otherwise slows each frame and each audio buffer.
 target_link_options(vetra PRIVATE
   -sASYNCIFY -sASYNCIFY_STACK_SIZE=65536 -sALLOW_MEMORY_GROWTH=1 -sINITIAL_MEMORY=33554432
+  "-sASYNCIFY_REMOVE=['CVideo::*','CDirtyList::*','openmpt::*','OpenMPT::*','mpt::*']"
   -sENVIRONMENT=web -sFORCE_FILESYSTEM=1 -sEXIT_RUNTIME=0
   "-sEXPORTED_RUNTIME_METHODS=['FS','addRunDependency','removeRunDependency']")
 # The page the reader is shown in: vetra-mag web fills in the magazine.

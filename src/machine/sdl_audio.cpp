@@ -78,8 +78,9 @@ std::vector<std::string> CSdlAudio::List(bool& defaultOpens) {
   probe.freq = 44100;
   probe.format = AUDIO_S16SYS;
   probe.channels = 2;
-  // A short buffer: closing the device waits for the one it plays.
-  probe.samples = 256;
+  // A short buffer (1.5 ms): closing the device waits for the one it plays,
+  // and the probe comes before the first frame.
+  probe.samples = 64;
   probe.callback = Silence;
   SDL_AudioDeviceID id = SDL_OpenAudioDevice(nullptr, 0, &probe, nullptr, SDL_AUDIO_ALLOW_ANY_CHANGE);
   if (id != 0) {

@@ -13,6 +13,7 @@
 #include "machine/quiet_libraries.h"
 #include "machine/screenshot.h"
 #include "machine/sdl_display.h"
+#include "machine/session_bus.h"
 #include "machine/settings_files.h"
 #include "machine/vbe_bios.h"
 
@@ -23,6 +24,10 @@ constexpr uint64_t MAX_SLEEP_US = 20000;
 // The shortest time between two readings of it: a third of a frame, so that
 // a frame at rest reads it once, after its retrace wait.
 constexpr uint64_t PUMP_INTERVAL_US = 5000;
+// The longest time without a full pump of SDL's events, whatever the window
+// system's connection says: SDL's own upkeep (the screen saver kept off,
+// events of its threads) happens there.
+constexpr uint64_t FULL_PUMP_INTERVAL_US = 100000;
 
 volatile std::sig_atomic_t signalled = 0;
 
@@ -37,6 +42,7 @@ uint64_t SteadyMicros() {
 
 SdlHost::SdlHost(VideoPath path) : start(SteadyMicros()), display(std::make_unique<SdlDisplay>()) {
   QuietLibraryMessages();
+  SkipSessionBusAutolaunch();
   display->SetPath(path);
   changes.reserve(VbeBios::MAX_CHANGES);
   // Ctrl+C, a termination request and the terminal closing (hang-up) all
@@ -79,6 +85,15 @@ void SdlHost::Pump() {
   uint64_t now = Microseconds();
   if (lastPumpUs != 0 && now - lastPumpUs < PUMP_INTERVAL_US) return;
   lastPumpUs = now;
+  // At rest the window system has nothing to say most frames: one look at
+  // its connection instead of SDL's full pump.
+  if (!calledWindowSystem && now - lastFullPumpUs < FULL_PUMP_INTERVAL_US && !queue.MayHaveEvents() &&
+      !SDL_HasEvents(SDL_FIRSTEVENT, SDL_LASTEVENT)) {
+    ShowFrame(false);
+    return;
+  }
+  lastFullPumpUs = now;
+  calledWindowSystem = false;
   SDL_Event e;
   while (SDL_PollEvent(&e)) {
     if (display->HandleEvent(e)) continue;
@@ -115,6 +130,7 @@ void SdlHost::ShowFrame(bool retrace) {
   machine->Vbe().TakeChanges(changes);
   lastShownUs = now;
   display->Show(machine->Vbe().Frame(), changes);
+  if (!changes.empty()) calledWindowSystem = true;
   if (!firstFrameShown && !changes.empty()) {
     firstFrameShown = true;
     // For benchmarks: the moment, on the system's clock, the first picture went to the window.
@@ -164,6 +180,7 @@ void SdlHost::ShowTitle() {
   if (!display->IsOpen()) return;
   const std::string shown = notice.empty() ? title : title + " - " + notice;
   SDL_SetWindowTitle(display->Window(), shown.c_str());
+  calledWindowSystem = true;
 }
 
 bool SdlHost::OpenDisplay(int width, int height, std::string& why) {
@@ -184,11 +201,16 @@ bool SdlHost::OpenDisplay(int width, int height, std::string& why) {
     videoStarted = true;
   }
   if (!display->Open(width, height, why)) return false;
+  queue.Attach(display->Window());
+  calledWindowSystem = true;
   ShowTitle();
   return true;
 }
 
-void SdlHost::CloseDisplay() { display->Close(); }
+void SdlHost::CloseDisplay() {
+  queue.Detach();
+  display->Close();
+}
 
 void SdlHost::WriteStdout(std::string_view utf8) {
   std::fwrite(utf8.data(), 1, utf8.size(), stdout);

@@ -12,6 +12,7 @@
 #include "machine/sdl_audio.h"
 #include "machine/sdl_input.h"
 #include "machine/video_path.h"
+#include "machine/window_queue.h"
 
 class SdlDisplay;
 
@@ -63,6 +64,11 @@ class SdlHost : public Host {
   uint64_t lastShownUs = 0;
   uint64_t lastRetraceUs = 0;
   uint64_t lastPumpUs = 0;
+  // The last full pump of SDL's events, and whether the host has called the
+  // window system since (a call may read events into Xlib's own queue).
+  uint64_t lastFullPumpUs = 0;
+  bool calledWindowSystem = true;
+  CWindowQueue queue;
   std::vector<DisplayRect> changes;
   bool firstFrameShown = false;
   SdlInput input;
