@@ -115,20 +115,10 @@ void SdlHost::Retrace() { ShowFrame(true); }
 
 void SdlHost::ShowFrame(bool retrace) {
   if (!display->IsOpen() || machine == nullptr) return;
-  // A program that waits for the retrace has what changed shown at each
-  // retrace; one that waits for none (a cover between its frames) still has
-  // it shown, once a refresh. Only the areas the machine reports changed
-  // travel to the window.
-  uint64_t now = Microseconds();
-  uint64_t period = display->RefreshPeriodUs();
-  if (retrace) {
-    lastRetraceUs = now;
-  } else if (now - lastShownUs < period || (lastRetraceUs != 0 && now - lastRetraceUs < 2 * period)) {
-    return;
-  }
+  // Only the areas the machine reports changed travel to the window.
+  if (!pace.Due(retrace, Microseconds(), display->RefreshPeriodUs())) return;
   changes.clear();
   machine->Vbe().TakeChanges(changes);
-  lastShownUs = now;
   display->Show(machine->Vbe().Frame(), changes);
   if (!changes.empty()) calledWindowSystem = true;
   if (!firstFrameShown && !changes.empty()) {

@@ -11,6 +11,7 @@
 #include "machine/host.h"
 #include "machine/sdl_audio.h"
 #include "machine/sdl_input.h"
+#include "machine/show_pace.h"
 #include "machine/video_path.h"
 #include "machine/window_queue.h"
 
@@ -61,8 +62,7 @@ class SdlHost : public Host {
   std::string notice;
   bool videoStarted = false;
   std::unique_ptr<SdlDisplay> display;
-  uint64_t lastShownUs = 0;
-  uint64_t lastRetraceUs = 0;
+  CShowPace pace;
   uint64_t lastPumpUs = 0;
   // The last full pump of SDL's events, and whether the host has called the
   // window system since (a call may read events into Xlib's own queue).

@@ -141,20 +141,10 @@ void WebHost::Retrace() { ShowFrame(true); }
 
 void WebHost::ShowFrame(bool retrace) {
   if (!display.IsOpen() || machine == nullptr) return;
-  // A program that waits for no retrace (a cover between its frames) still
-  // has its changes shown, once a refresh; one that waits for it is shown at
-  // each retrace only.
-  uint64_t now = Microseconds();
-  uint64_t period = RefreshPeriodUs();
-  if (retrace) {
-    lastRetraceUs = now;
-  } else if (now - lastShownUs < period || (lastRetraceUs != 0 && now - lastRetraceUs < 2 * period)) {
-    return;
-  }
+  if (!pace.Due(retrace, Microseconds(), RefreshPeriodUs())) return;
   // Only the areas the machine reports changed travel to the canvas.
   areas.clear();
   machine->Vbe().TakeChanges(areas);
-  lastShownUs = now;
   if (!areas.empty()) display.Present(machine->Vbe().Frame(), areas);
 }
 

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "machine/host.h"
+#include "machine/show_pace.h"
 #include "machine/web_audio.h"
 #include "machine/web_display.h"
 #include "machine/web_keys.h"
@@ -49,8 +50,7 @@ class WebHost : public Host {
   void ShowFrame(bool retrace);
 
   double start;
-  uint64_t lastShownUs = 0;
-  uint64_t lastRetraceUs = 0;
+  CShowPace pace;
   std::vector<WebConsoleKey> keys;  // not yet given to the machine
   double wheelPending = 0;
   int wheelNotches = 0;  // not yet given to the machine: up positive
