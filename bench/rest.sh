@@ -6,7 +6,8 @@
 #     times a second (xdotool);
 #   - peak resident memory (VmHWM of /proc/<pid>/status);
 #   - time from the start of the process to the first frame shown.
-# CPU time is read from outside, from /proc/<pid>/stat, as a share of one core.
+# CPU time is read from outside, from /proc (the scheduler's account of each
+# thread), as a share of one core.
 # The first frame is the moment the window host hands its first picture to the
 # window, which it reports when VETRA_REPORT_FIRST_FRAME is set; the start is
 # taken just before the reader's process is started. Each figure is printed
@@ -84,10 +85,12 @@ for n in $(seq 140 400); do
 done
 [ -n "$display" ] || { echo "could not start Xvfb" >&2; exit 1; }
 
-ticks_per_second=$(getconf CLK_TCK)
-
-# User plus system time of a process (all its threads), in clock ticks.
-cpu_ticks() { awk '{ sub(/.*\) /, ""); print $12 + $13 }' "/proc/$1/stat"; }
+# CPU time of a process, all its threads, in nanoseconds: the scheduler's own
+# account of the time each thread ran (/proc/<pid>/task/<tid>/schedstat).
+# The user and system times of /proc/<pid>/stat are sampled at the timer
+# tick, which a process that wakes in step with the timer is seen at more
+# often than its share: they read up to half again what it uses.
+cpu_ns() { cat /proc/"$1"/task/*/schedstat 2> /dev/null | awk '{ sum += $1 } END { printf "%.0f\n", sum }'; }
 now_ns() { date +%s%N; }
 
 # Starts the reader on the magazine's first page (no intro), with the first
@@ -115,15 +118,15 @@ stop_reader() {
 # CPU share of one core of the reader and of the X server over `seconds`.
 cpu_shares() {
   local r0 x0 t0 r1 x1 t1
-  r0=$(cpu_ticks "$reader_pid")
-  x0=$(cpu_ticks "$xvfb_pid")
+  r0=$(cpu_ns "$reader_pid")
+  x0=$(cpu_ns "$xvfb_pid")
   t0=$(now_ns)
   sleep "$seconds"
-  r1=$(cpu_ticks "$reader_pid")
-  x1=$(cpu_ticks "$xvfb_pid")
+  r1=$(cpu_ns "$reader_pid")
+  x1=$(cpu_ns "$xvfb_pid")
   t1=$(now_ns)
-  awk -v r=$((r1 - r0)) -v x=$((x1 - x0)) -v ns=$((t1 - t0)) -v hz="$ticks_per_second" \
-    'BEGIN { wall = ns / 1e9; printf "%.2f %.2f\n", 100 * r / hz / wall, 100 * x / hz / wall }'
+  awk -v r=$((r1 - r0)) -v x=$((x1 - x0)) -v ns=$((t1 - t0)) \
+    'BEGIN { printf "%.2f %.2f\n", 100 * r / ns, 100 * x / ns }'
 }
 
 # row <measure> <value> <unit> <goal> <limit>: the figure beside its goal.

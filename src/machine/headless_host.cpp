@@ -10,8 +10,18 @@
 HeadlessHost::HeadlessHost() { changes.reserve(VbeBios::MAX_CHANGES); }
 
 void HeadlessHost::SleepUntil(uint64_t us) {
-  if (us > now) now = us;
+  if (us > now) {
+    now = us;
+    ++wakes;
+  }
   RunDue();
+}
+
+void HeadlessHost::SleepUntilInput(uint64_t us) {
+  for (const Timed& t : script) {
+    if (!t.byRetrace && t.when > now) us = std::min(us, t.when);
+  }
+  SleepUntil(us);
 }
 
 void HeadlessHost::Pump() { RunDue(); }

@@ -39,6 +39,9 @@ class HeadlessHost : public Host {
 
   uint64_t Microseconds() override { return now; }
   void SleepUntil(uint64_t us) override;
+  uint64_t RestFrames() override { return restFrames; }
+  // Scripted input (an action given to At) ends the sleep at its time.
+  void SleepUntilInput(uint64_t us) override;
   void Pump() override;
   uint64_t RefreshPeriodUs() override { return refreshPeriodUs; }
   void Retrace() override;
@@ -91,6 +94,7 @@ class HeadlessHost : public Host {
 
   // Settings of the scripted world.
   uint64_t refreshPeriodUs = 16667;
+  uint64_t restFrames = 1;  // what RestFrames answers
   bool hasPointer = true;
   bool displayFails = false;
   std::string displayFailure = "no display";
@@ -102,6 +106,7 @@ class HeadlessHost : public Host {
   // What the program did.
   uint64_t now = 0;
   uint64_t retraces = 0;
+  uint64_t wakes = 0;  // sleeps that moved the clock
   bool displayOpen = false;
   int displayWidth = 0;
   int displayHeight = 0;

@@ -273,6 +273,18 @@ uint8_t Machine::PortIn(uint16_t port) {
   // already waited for counts as over: the program has had it, and the
   // frame it draws then needs no second wake before the next retrace.
   host->Pump();
+  if (owedRetraces > 0) {
+    // Retraces slept through at rest: each wait has one at once, until the
+    // program has had them all.
+    if (lastStatusReadClear) {
+      --owedRetraces;
+      ReportRetrace();
+      lastStatusReadClear = false;
+      return 0x09;
+    }
+    lastStatusReadClear = true;
+    return 0x00;
+  }
   auto frameStart = [](uint64_t n) { return (n * 1000000 + RETRACE_HZ - 1) / RETRACE_HZ; };
   constexpr uint64_t blank = 1000000 * 45 / (RETRACE_HZ * 525);
   uint64_t now = host->Microseconds();
@@ -284,8 +296,21 @@ uint8_t Machine::PortIn(uint16_t port) {
     return 0x09;
   }
   if (lastStatusReadClear) {
+    // A picture that has stood still for REST_AFTER retraces, and still
+    // does, may sleep through several frames until input comes; the
+    // retraces passed meanwhile are owed to the program and reported
+    // without sleeping.
+    const uint64_t rest = host->RestFrames();
+    if (rest > 1 && stillRetraces >= REST_AFTER && vbe->ChangeCount() == changeCountAtRetrace) {
+      host->SleepUntilInput(frameStart(frame + rest));
+      const uint64_t reached = host->Microseconds() * RETRACE_HZ / 1000000;
+      if (reached > frame + 1) {
+        owedRetraces = reached - (frame + 1);
+        frame = reached - 1;
+      }
+    }
     host->SleepUntil(frameStart(frame + 1));
-    host->Retrace();
+    ReportRetrace();
     host->Pump();
     blankSeen = frame + 2;  // frame + 1, kept one up so that 0 means none
     lastStatusReadClear = false;
@@ -293,6 +318,13 @@ uint8_t Machine::PortIn(uint16_t port) {
   }
   lastStatusReadClear = true;
   return 0x00;
+}
+
+void Machine::ReportRetrace() {
+  const uint64_t changes = vbe->ChangeCount();
+  stillRetraces = changes == changeCountAtRetrace ? stillRetraces + 1 : 0;
+  changeCountAtRetrace = changes;
+  host->Retrace();
 }
 
 // ---- Output ----------------------------------------------------------------

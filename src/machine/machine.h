@@ -36,6 +36,9 @@ class Machine {
   static constexpr uint16_t VGA_INPUT_STATUS = 0x3DA;
   // The virtual vertical retrace of port 0x3DA, per second.
   static constexpr uint64_t RETRACE_HZ = 60;
+  // Retraces in a row with the picture unchanged before a wait may sleep
+  // through several frames (as many as the host's RestFrames).
+  static constexpr uint64_t REST_AFTER = 6;
   static constexpr size_t KEY_QUEUE_SIZE = 15;
 
   using InterruptHandler = std::function<void(CpuRegs&)>;
@@ -143,6 +146,10 @@ class Machine {
   void MapPhysical(uint16_t& bx, uint16_t& cx, uint16_t si, uint16_t di, bool& carry);
   void FreePhysical(uint16_t bx, uint16_t cx, bool& carry);
 
+  // The start of a retrace: the host shows what changed; the picture's
+  // stillness is counted for resting.
+  void ReportRetrace();
+
   std::unique_ptr<Host> host;
   std::unique_ptr<MouseDriver> mouse;
   std::vector<uint8_t> memory;
@@ -158,6 +165,12 @@ class Machine {
   int pendingScan = -1;
   bool lastStatusReadClear = false;
   uint64_t blankSeen = 0;  // 1 + the frame whose blank start a read waited for; 0: none
+  // Resting: retraces in a row at which the picture had not changed since
+  // the one before, the picture's change count at the last retrace, and the
+  // retraces slept through in a rest that the program has not had yet.
+  uint64_t stillRetraces = 0;
+  uint64_t changeCountAtRetrace = 0;
+  uint64_t owedRetraces = 0;
   bool leaveRequested = false;
   bool poweredOff = false;
   DosFiles files;

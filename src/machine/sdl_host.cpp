@@ -28,6 +28,10 @@ constexpr uint64_t PUMP_INTERVAL_US = 5000;
 // system's connection says: SDL's own upkeep (the screen saver kept off,
 // events of its threads) happens there.
 constexpr uint64_t FULL_PUMP_INTERVAL_US = 100000;
+// Frames a picture that stands still may sleep through in one wait: input
+// ends such a sleep at once, so only what the program does by the frame
+// count alone (a prompt that times out) may come up to three frames late.
+constexpr uint64_t REST_FRAMES = 4;
 
 volatile std::sig_atomic_t signalled = 0;
 
@@ -73,6 +77,20 @@ void SdlHost::SleepUntil(uint64_t us) {
     if (now - lastPumpUs >= MAX_SLEEP_US) Pump();
     uint64_t step = std::min<uint64_t>(us - now, MAX_SLEEP_US);
     std::this_thread::sleep_for(std::chrono::microseconds(step));
+  }
+}
+
+uint64_t SdlHost::RestFrames() { return display->IsOpen() && queue.CanWait() ? REST_FRAMES : 1; }
+
+void SdlHost::SleepUntilInput(uint64_t us) {
+  // One sleep for the whole wait, ended early by the window system's
+  // connection becoming readable (input, or anything else for the window)
+  // or by a signal; the caller pumps after it.
+  for (;;) {
+    if (signalled || SDL_HasEvents(SDL_FIRSTEVENT, SDL_LASTEVENT)) return;
+    const uint64_t now = Microseconds();
+    if (now >= us) return;
+    if (queue.WaitForEvents(us - now)) return;
   }
 }
 

@@ -25,6 +25,8 @@ class SdlHost : public Host {
 
   uint64_t Microseconds() override;
   void SleepUntil(uint64_t us) override;
+  uint64_t RestFrames() override;
+  void SleepUntilInput(uint64_t us) override;
   void Pump() override;
   uint64_t RefreshPeriodUs() override;
   void Retrace() override;

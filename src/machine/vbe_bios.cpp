@@ -360,6 +360,7 @@ void VbeBios::NoteChange(uint64_t offset, uint64_t size) {
     if (left > right) return;  // past the visible part of the line
   }
   DisplayRect r{left, top, right - left + 1, bottom - top + 1};
+  ++changeCount;
   // Rows of one rectangle, written one after another, grow one area.
   if (!changes.empty()) {
     DisplayRect& p = changes.back();
@@ -383,6 +384,7 @@ void VbeBios::NoteChange(uint64_t offset, uint64_t size) {
 }
 
 void VbeBios::NoteWholePicture() {
+  ++changeCount;
   changes.assign(1, DisplayRect{0, 0, graphicsMode.width, graphicsMode.height});
 }
 

@@ -94,6 +94,9 @@ class VbeBios {
   // Appends the areas of the picture changed since the last call and forgets
   // them. Nothing while the text mode is in force.
   void TakeChanges(std::vector<DisplayRect>& out);
+  // How many changes were noted since power on: equal readings mean that
+  // nothing on the picture changed between them.
+  uint64_t ChangeCount() const { return changeCount; }
   // More areas than this become the one area around them all.
   static constexpr size_t MAX_CHANGES = 64;
 
@@ -128,4 +131,5 @@ class VbeBios {
   uint16_t lastRequest = 0;
   uint64_t windowMoves = 0;
   std::vector<DisplayRect> changes;
+  uint64_t changeCount = 0;
 };

@@ -6,17 +6,31 @@
 // pumped as always.
 #pragma once
 
+#include <cstdint>
+
 struct SDL_Window;
 
 class CWindowQueue {
  public:
   // The window system's connection behind the window (X11 only); none for others.
   void Attach(SDL_Window* window);
-  void Detach() { fd = -1; }
-  // True when the connection has data to read, or when the answer is not
-  // known (no connection that can be asked); false only when nothing waits.
+  void Detach() {
+    fd = -1;
+    display = nullptr;
+  }
+  // True when the connection has data to read or Xlib holds events already
+  // read, or when the answer is not known (no connection that can be asked);
+  // false only when nothing waits.
   bool MayHaveEvents() const;
+  // Whether WaitForEvents can be woken by the window system.
+  bool CanWait() const { return fd >= 0; }
+  // Blocks for up to `us` microseconds until MayHaveEvents would be true;
+  // true when it is (or a signal arrived), false when the time ran out.
+  bool WaitForEvents(uint64_t us) const;
 
  private:
+  bool Queued() const;
+
   int fd = -1;
+  void* display = nullptr;  // Xlib's Display
 };

@@ -291,6 +291,48 @@ TEST(Panel, TheExitPromptLasts69VirtualFramesWhateverTheMonitor) {
   }
 }
 
+// A host may let a picture that stands still sleep through several frames in
+// one wait. The frames slept through are all counted, so a prompt that times
+// out by the frame count keeps its 69 frames and is at most three frames late
+// on the clock; input ends such a sleep at once.
+TEST(Panel, AtRestTheHostSleepsThroughFramesAndLosesNoFrameAndNoInput) {
+  constexpr uint64_t FRAME_US = 1000000 / Machine::RETRACE_HZ;
+  PanelRig r;
+  HeadlessHost& h = r.Host();
+  h.restFrames = 4;
+  r.MoveTo(300, 300);
+  r.Frames(10);
+  const uint64_t retraces = h.retraces;
+  const uint64_t wakes = h.wakes;
+  const uint64_t start = h.now;
+  r.Frames(120);
+  EXPECT_EQ(h.retraces - retraces, 120u);
+  EXPECT_LE(h.wakes - wakes, 120u / 4 + 2);
+  EXPECT_GE(h.now - start, 119 * FRAME_US);
+  EXPECT_LE(h.now - start, 124 * FRAME_US);
+
+  r.Key(27);
+  r.Frames(1);
+  const uint64_t shown = h.now;
+  r.Frames(68);
+  EXPECT_TRUE(r.Visible(r.panel.exitSprite));
+  r.Frames(1);
+  EXPECT_FALSE(r.Visible(r.panel.exitSprite));
+  EXPECT_GE(h.now - shown, 1150000u);
+  EXPECT_LE(h.now - shown, 1150000u + 3 * FRAME_US);
+
+  // The pointer moves in the middle of a rest: it is shown by the first
+  // retrace after it moved.
+  r.Frames(20);
+  const uint64_t moved = h.now + 2 * FRAME_US + 100;
+  h.At(moved, [](Machine&, HeadlessHost& host) { host.MoveTo(340, 310); });
+  const uint64_t pixels = h.changedPixels;
+  for (int i = 0; i < 20 && h.changedPixels == pixels; ++i) r.Frames(1);
+  ASSERT_NE(h.changedPixels, pixels);
+  EXPECT_GE(h.now, moved);
+  EXPECT_LE(h.now, moved + FRAME_US);
+}
+
 // At rest the pointer's area is still marked and composed every frame, but
 // no pixel changes, so nothing reaches the frame buffer's changes or the
 // window; a moving pointer sends its two small areas alone.
