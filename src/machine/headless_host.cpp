@@ -113,21 +113,25 @@ void HeadlessHost::TakeButtonChanges(std::vector<ButtonChange>& out) {
 }
 
 void HeadlessHost::MoveTo(int x, int y) {
+  ++inputs;
   pointer.x = x;
   pointer.y = y;
 }
 
 void HeadlessHost::Press(int button) {
+  ++inputs;
   pointer.buttons |= 1 << button;
   buttonChanges.push_back({uint8_t(button), true});
 }
 
 void HeadlessHost::Release(int button) {
+  ++inputs;
   pointer.buttons &= ~(1 << button);
   buttonChanges.push_back({uint8_t(button), false});
 }
 
 void HeadlessHost::Wheel(int notches) {
+  ++inputs;
   if (machine != nullptr) machine->TurnWheel(notches);
 }
 

@@ -39,9 +39,10 @@ class HeadlessHost : public Host {
 
   uint64_t Microseconds() override { return now; }
   void SleepUntil(uint64_t us) override;
-  uint64_t RestFrames() override { return restFrames; }
+  bool WakesOnInput() override { return wakesOnInput; }
   // Scripted input (an action given to At) ends the sleep at its time.
   void SleepUntilInput(uint64_t us) override;
+  uint64_t InputCount() override { return inputs; }
   void Pump() override;
   uint64_t RefreshPeriodUs() override { return refreshPeriodUs; }
   void Retrace() override;
@@ -94,7 +95,7 @@ class HeadlessHost : public Host {
 
   // Settings of the scripted world.
   uint64_t refreshPeriodUs = 16667;
-  uint64_t restFrames = 1;  // what RestFrames answers
+  bool wakesOnInput = false;  // what WakesOnInput answers
   bool hasPointer = true;
   bool displayFails = false;
   std::string displayFailure = "no display";
@@ -106,7 +107,8 @@ class HeadlessHost : public Host {
   // What the program did.
   uint64_t now = 0;
   uint64_t retraces = 0;
-  uint64_t wakes = 0;  // sleeps that moved the clock
+  uint64_t wakes = 0;   // sleeps that moved the clock
+  uint64_t inputs = 0;  // pointer moves, button changes and wheel turns scripted
   bool displayOpen = false;
   int displayWidth = 0;
   int displayHeight = 0;

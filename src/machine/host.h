@@ -55,14 +55,16 @@ class Host {
   virtual uint64_t Microseconds() = 0;
   // Blocks (or, for a virtual clock, advances) until `us`; events keep coming.
   virtual void SleepUntil(uint64_t us) = 0;
-  // How many frames a program whose picture has stood still may sleep
-  // through in one wait for the retrace; the retraces it slept through are
-  // then reported one after another, so that frame counts keep their
-  // meaning. A host offers more than 1 only if it can end such a wait as soon
-  // as input arrives (SleepUntilInput).
-  virtual uint64_t RestFrames() { return 1; }
+  // Whether SleepUntilInput ends as soon as input arrives. Only then may a
+  // program whose picture stands still sleep through several frames in one
+  // wait for the retrace (Machine::REST_FRAMES).
+  virtual bool WakesOnInput() { return false; }
   // Sleeps until `us`, or less when input from outside arrives first.
   virtual void SleepUntilInput(uint64_t us) { SleepUntil(us); }
+  // How many events from outside (keys, pointer, buttons, wheel, window) the
+  // host has taken in since power on: input that came while the program
+  // drew its frame keeps the next wait from sleeping past that frame.
+  virtual uint64_t InputCount() { return 0; }
   // Takes in what happened outside (keys, pointer, window) since the last call.
   virtual void Pump() {}
   // Length of one display refresh, in microseconds.

@@ -202,6 +202,7 @@ void Machine::RemovePhysicalRegion(uint32_t physical) {
 // ---- Keyboard --------------------------------------------------------------
 
 void Machine::PushKey(uint8_t ascii, uint8_t scan) {
+  ++keysPushed;
   if (keys.size() >= KEY_QUEUE_SIZE) return;
   keys.push_back({ascii, scan});
 }
@@ -296,13 +297,11 @@ uint8_t Machine::PortIn(uint16_t port) {
     return 0x09;
   }
   if (lastStatusReadClear) {
-    // A picture that has stood still for REST_AFTER retraces, and still
-    // does, may sleep through several frames until input comes; the
-    // retraces passed meanwhile are owed to the program and reported
+    // At rest the wait may sleep through several frames until input comes;
+    // the retraces passed meanwhile are owed to the program and reported
     // without sleeping.
-    const uint64_t rest = host->RestFrames();
-    if (rest > 1 && stillRetraces >= REST_AFTER && vbe->ChangeCount() == changeCountAtRetrace) {
-      host->SleepUntilInput(frameStart(frame + rest));
+    if (Resting()) {
+      host->SleepUntilInput(frameStart(frame + REST_FRAMES));
       const uint64_t reached = host->Microseconds() * RETRACE_HZ / 1000000;
       if (reached > frame + 1) {
         owedRetraces = reached - (frame + 1);
@@ -320,10 +319,19 @@ uint8_t Machine::PortIn(uint16_t port) {
   return 0x00;
 }
 
+bool Machine::Resting() {
+  // The picture has stood still for REST_AFTER retraces and still does, and
+  // nothing came from outside since the last retrace that the program has
+  // not yet seen.
+  return host->WakesOnInput() && stillRetraces >= REST_AFTER && vbe->ChangeCount() == changeCountAtRetrace &&
+         host->InputCount() + keysPushed == inputAtRetrace && keys.empty() && pendingScan < 0;
+}
+
 void Machine::ReportRetrace() {
   const uint64_t changes = vbe->ChangeCount();
   stillRetraces = changes == changeCountAtRetrace ? stillRetraces + 1 : 0;
   changeCountAtRetrace = changes;
+  inputAtRetrace = host->InputCount() + keysPushed;
   host->Retrace();
 }
 

@@ -36,9 +36,14 @@ class Machine {
   static constexpr uint16_t VGA_INPUT_STATUS = 0x3DA;
   // The virtual vertical retrace of port 0x3DA, per second.
   static constexpr uint64_t RETRACE_HZ = 60;
-  // Retraces in a row with the picture unchanged before a wait may sleep
-  // through several frames (as many as the host's RestFrames).
+  // Resting: after REST_AFTER retraces in a row with the picture unchanged
+  // and no input, a wait for the retrace may sleep through REST_FRAMES
+  // frames on a host that wakes on input; the retraces slept through are
+  // then reported one after another, so that frame counts keep their
+  // meaning and only what the program does by the count alone (a prompt
+  // that times out) may come up to REST_FRAMES - 1 frames late.
   static constexpr uint64_t REST_AFTER = 6;
+  static constexpr uint64_t REST_FRAMES = 4;
   static constexpr size_t KEY_QUEUE_SIZE = 15;
 
   using InterruptHandler = std::function<void(CpuRegs&)>;
@@ -149,6 +154,7 @@ class Machine {
   // The start of a retrace: the host shows what changed; the picture's
   // stillness is counted for resting.
   void ReportRetrace();
+  bool Resting();
 
   std::unique_ptr<Host> host;
   std::unique_ptr<MouseDriver> mouse;
@@ -171,6 +177,8 @@ class Machine {
   uint64_t stillRetraces = 0;
   uint64_t changeCountAtRetrace = 0;
   uint64_t owedRetraces = 0;
+  uint64_t inputAtRetrace = 0;  // InputCount() + keys pushed, at the last retrace
+  uint64_t keysPushed = 0;
   bool leaveRequested = false;
   bool poweredOff = false;
   DosFiles files;

@@ -28,10 +28,6 @@ constexpr uint64_t PUMP_INTERVAL_US = 5000;
 // system's connection says: SDL's own upkeep (the screen saver kept off,
 // events of its threads) happens there.
 constexpr uint64_t FULL_PUMP_INTERVAL_US = 100000;
-// Frames a picture that stands still may sleep through in one wait: input
-// ends such a sleep at once, so only what the program does by the frame
-// count alone (a prompt that times out) may come up to three frames late.
-constexpr uint64_t REST_FRAMES = 4;
 
 volatile std::sig_atomic_t signalled = 0;
 
@@ -80,7 +76,7 @@ void SdlHost::SleepUntil(uint64_t us) {
   }
 }
 
-uint64_t SdlHost::RestFrames() { return display->IsOpen() && queue.CanWait() ? REST_FRAMES : 1; }
+bool SdlHost::WakesOnInput() { return display->IsOpen() && queue.CanWait(); }
 
 void SdlHost::SleepUntilInput(uint64_t us) {
   // One sleep for the whole wait, ended early by the window system's
@@ -114,6 +110,7 @@ void SdlHost::Pump() {
   calledWindowSystem = false;
   SDL_Event e;
   while (SDL_PollEvent(&e)) {
+    ++inputs;
     if (display->HandleEvent(e)) continue;
     if (e.type == SDL_KEYDOWN && e.key.keysym.sym == SDLK_F12) {
       if (e.key.repeat == 0) SaveScreen();

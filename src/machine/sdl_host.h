@@ -25,8 +25,9 @@ class SdlHost : public Host {
 
   uint64_t Microseconds() override;
   void SleepUntil(uint64_t us) override;
-  uint64_t RestFrames() override;
+  bool WakesOnInput() override;
   void SleepUntilInput(uint64_t us) override;
+  uint64_t InputCount() override { return inputs; }
   void Pump() override;
   uint64_t RefreshPeriodUs() override;
   void Retrace() override;
@@ -73,6 +74,7 @@ class SdlHost : public Host {
   CWindowQueue queue;
   std::vector<DisplayRect> changes;
   bool firstFrameShown = false;
+  uint64_t inputs = 0;  // SDL events taken in
   SdlInput input;
   CCursesTerminal terminal;
   CSdlAudio audio;

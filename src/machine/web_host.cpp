@@ -42,6 +42,26 @@ EM_JS(void, vetra_write, (const char* text, int error), {
   }
 });
 
+// A wait that the page's next input event ends early, else its timer.
+EM_ASYNC_JS(void, vetra_wait_for_input, (double ms), {
+  await new Promise(function(resolve) {
+    var timer = setTimeout(function() {
+      Module.vetraWake = null;
+      resolve();
+    }, ms);
+    Module.vetraWake = function() {
+      clearTimeout(timer);
+      Module.vetraWake = null;
+      resolve();
+    };
+  });
+});
+
+// Ends a wait of vetra_wait_for_input, if one is on.
+EM_JS(void, vetra_wake, (), {
+  if (Module.vetraWake) Module.vetraWake();
+});
+
 // The program's title on the page's tab.
 EM_JS(void, vetra_set_title, (const char* text), { document.title = UTF8ToString(text); });
 
@@ -128,6 +148,13 @@ void WebHost::SleepUntil(uint64_t us) {
   }
 }
 
+bool WebHost::WakesOnInput() { return display.IsOpen(); }
+
+void WebHost::SleepUntilInput(uint64_t us) {
+  const uint64_t now = Microseconds();
+  if (now < us) vetra_wait_for_input(double(us - now) / 1000.0);
+}
+
 void WebHost::Pump() {
   if (machine == nullptr) return;
   for (WebConsoleKey k : keys) machine->PushKey(k.ascii, k.scan);
@@ -180,18 +207,26 @@ void WebHost::WriteStdout(std::string_view utf8) { vetra_write(std::string(utf8)
 void WebHost::WriteStderr(std::string_view utf8) { vetra_write(std::string(utf8).c_str(), 1); }
 
 void WebHost::KeyDown(WebConsoleKey key) {
+  ++inputs;
+  vetra_wake();
   // A page nobody reads from still keeps a bounded list.
   if (keys.size() < Machine::KEY_QUEUE_SIZE) keys.push_back(key);
 }
 
 void WebHost::PointerMoved(int x, int y) {
   if (parked && x == pointerX && y == pointerY) return;
+  if (x != pointerX || y != pointerY) {
+    ++inputs;
+    vetra_wake();
+  }
   parked = false;
   pointerX = x;
   pointerY = y;
 }
 
 void WebHost::ButtonChanged(int bit, bool down) {
+  ++inputs;
+  vetra_wake();
   if (down) {
     buttons |= 1 << bit;
   } else {
@@ -202,6 +237,8 @@ void WebHost::ButtonChanged(int bit, bool down) {
 }
 
 void WebHost::Wheel(double delta, int mode) {
+  ++inputs;
+  vetra_wake();
   // Steps down are negative notches to the machine: it turns a page a notch.
   wheelNotches -= WheelSteps(wheelPending, delta, mode);
 }

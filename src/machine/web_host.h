@@ -22,6 +22,10 @@ class WebHost : public Host {
 
   uint64_t Microseconds() override;
   void SleepUntil(uint64_t us) override;
+  bool WakesOnInput() override;
+  // One yield to the page, ended early by the page's next input event.
+  void SleepUntilInput(uint64_t us) override;
+  uint64_t InputCount() override { return inputs; }
   void Pump() override;
   void Retrace() override;
 
@@ -59,6 +63,7 @@ class WebHost : public Host {
   int buttons = 0;
   bool parked = false;
   std::vector<ButtonChange> changes;
+  uint64_t inputs = 0;  // events taken in from the page
   std::vector<DisplayRect> areas;  // changed areas of the frame, taken at each showing
   CWebDisplay display;
   CWebTerminal terminal;

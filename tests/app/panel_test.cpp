@@ -296,10 +296,10 @@ TEST(Panel, TheExitPromptLasts69VirtualFramesWhateverTheMonitor) {
 // out by the frame count keeps its 69 frames and is at most three frames late
 // on the clock; input ends such a sleep at once.
 TEST(Panel, AtRestTheHostSleepsThroughFramesAndLosesNoFrameAndNoInput) {
-  constexpr uint64_t FRAME_US = 1000000 / Machine::RETRACE_HZ;
+  constexpr uint64_t FRAME_US = (1000000 + Machine::RETRACE_HZ - 1) / Machine::RETRACE_HZ;
   PanelRig r;
   HeadlessHost& h = r.Host();
-  h.restFrames = 4;
+  h.wakesOnInput = true;
   r.MoveTo(300, 300);
   r.Frames(10);
   const uint64_t retraces = h.retraces;

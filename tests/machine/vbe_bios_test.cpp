@@ -4,7 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <functional>
 
+#include "machine/machine.h"
 #include "machine/vbe_bios.h"
 #include "platform/dos.h"
 #include "platform/dpmi.h"
@@ -198,6 +200,51 @@ TEST(HeadlessHost, KeepsTheLatestFramesShownAtRetraces) {
   HeadlessHost::Frame now = m.host->CurrentFrame();
   EXPECT_EQ(now.width, 640);
   EXPECT_EQ(now.Pixel16(2, 2), 0x1234);
+}
+
+// A wait for the retrace on a host that wakes on input sleeps through
+// REST_FRAMES frames once the picture has stood still for REST_AFTER
+// retraces, and the retraces slept through come one after another without a
+// sleep. A change of the picture, or input taken in since the last retrace
+// (while the program drew), keeps the next wait to one frame.
+TEST(Machine, AtRestAWaitSleepsThroughFramesUnlessThePictureOrInputMoved) {
+  constexpr uint64_t FRAME_US = (1000000 + Machine::RETRACE_HZ - 1) / Machine::RETRACE_HZ;
+  struct Case {
+    const char* what;
+    std::function<void(HeadlessMachine&)> before;
+    bool rests;
+  } cases[] = {
+      {"nothing", [](HeadlessMachine&) {}, true},
+      {"a picture change", [](HeadlessMachine& m) { m->Vbe().Written(m->Vbe().Vram() + 640, 2); }, false},
+      {"the pointer moved", [](HeadlessMachine& m) { m.host->MoveTo(10, 10); }, false},
+      {"a button pressed", [](HeadlessMachine& m) { m.host->Press(0); }, false},
+      {"a key", [](HeadlessMachine& m) { m->PushKey('a', 0x1E); }, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    HeadlessMachine m;
+    m.host->wakesOnInput = true;
+    Vbe(0x4F02, 0x4111);
+    for (uint64_t i = 0; i <= Machine::REST_AFTER; ++i) WaitRetrace();
+    c.before(m);
+    const uint64_t start = m.host->now;
+    const uint64_t wakes = m.host->wakes;
+    const uint64_t retraces = m.host->retraces;
+    WaitRetrace();
+    EXPECT_EQ(m.host->retraces - retraces, 1u);
+    if (c.rests) {
+      EXPECT_GE(m.host->now - start, (Machine::REST_FRAMES - 1) * FRAME_US);
+      EXPECT_LE(m.host->now - start, Machine::REST_FRAMES * FRAME_US);
+      // The frames slept through, at once.
+      const uint64_t woke = m.host->now;
+      for (uint64_t i = 1; i < Machine::REST_FRAMES; ++i) WaitRetrace();
+      EXPECT_EQ(m.host->now, woke);
+      EXPECT_EQ(m.host->retraces - retraces, Machine::REST_FRAMES);
+      EXPECT_EQ(m.host->wakes - wakes, 1u);
+    } else {
+      EXPECT_LE(m.host->now - start, FRAME_US);
+    }
+  }
 }
 
 }  // namespace
