@@ -53,4 +53,8 @@ class CAudioOutput {
   // Closes what is open and lets the audio driver go. Closing a closed
   // output does nothing.
   virtual void Close() = 0;
+  // Whether nothing but silence is to be played until told otherwise: an
+  // output may then stop its device instead of pulling silence, and starts
+  // it again when `idle` is false. What it plays is the same either way.
+  virtual void SetIdle(bool idle) { (void)idle; }
 };

@@ -13,6 +13,7 @@ class CCapturedAudio : public CAudioOutput {
   // Opens in `reports` when set, else in the format asked for.
   bool Open(size_t index, const AudioFormat& want, AudioFormat& have, AudioPull pull) override;
   void Close() override;
+  void SetIdle(bool idle) override { this->idle = idle; }
 
   // Pulls `out.size()` bytes from the kit as a device would; false (and the
   // bytes untouched) while nothing is open.
@@ -31,6 +32,7 @@ class CCapturedAudio : public CAudioOutput {
   size_t openedIndex = 0;
   AudioFormat asked;
   AudioFormat format;  // as opened
+  bool idle = false;   // as last told: nothing but silence to play
 
  private:
   AudioPull pull;

@@ -41,6 +41,20 @@ EM_JS(void, vetra_audio_close, (), {
   if (Module.vetraAudio) Module.vetraAudio.close();
   Module.vetraAudioNode = null;
   Module.vetraAudio = null;
+  Module.vetraAudioIdle = false;
+});
+
+// Suspends the page's audio context, or resumes it; a context the browser
+// still holds back for want of a click or key is left to the first of them.
+EM_JS(void, vetra_audio_idle, (int idle), {
+  Module.vetraAudioIdle = !!idle;
+  var ctx = Module.vetraAudio;
+  if (!ctx) return;
+  if (idle) {
+    if (ctx.state === 'running') ctx.suspend();
+  } else if (ctx.state !== 'running' && Module.vetraAudioAllowed) {
+    ctx.resume();
+  }
 });
 
 }  // namespace
@@ -79,6 +93,10 @@ void CWebAudio::Close() {
   vetra_audio_close();
   open = false;
   pull = nullptr;
+}
+
+void CWebAudio::SetIdle(bool idle) {
+  if (open) vetra_audio_idle(idle ? 1 : 0);
 }
 
 void CWebAudio::Fill(int frames) {

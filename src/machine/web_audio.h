@@ -14,6 +14,8 @@ class CWebAudio : public CAudioOutput {
   std::vector<std::string> List(bool& defaultOpens) override;
   bool Open(size_t index, const AudioFormat& want, AudioFormat& have, AudioPull pull) override;
   void Close() override;
+  // Suspends the page's audio context while idle.
+  void SetIdle(bool idle) override;
 
   // Fills `frames` frames of the open format into the buffer the page reads.
   void Fill(int frames);

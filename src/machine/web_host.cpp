@@ -26,9 +26,13 @@ EM_JS(void, vetra_to_screen, (int clientX, int clientY, int* out), {
   HEAP32[(out >> 2) + 1] = Math.max(0, Math.min(c.height - 1, y));
 });
 
-// Browsers start audio only in answer to the user: each click and key resumes it.
+// Browsers start audio only in answer to the user: each click and key resumes
+// it, unless the sound kit has nothing to play.
 EM_JS(void, vetra_resume_audio, (), {
-  if (Module.vetraAudio && Module.vetraAudio.state !== 'running') Module.vetraAudio.resume();
+  Module.vetraAudioAllowed = true;
+  if (Module.vetraAudio && Module.vetraAudio.state !== 'running' && !Module.vetraAudioIdle) {
+    Module.vetraAudio.resume();
+  }
 });
 
 EM_JS(void, vetra_write, (const char* text, int error), {

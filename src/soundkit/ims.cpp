@@ -84,6 +84,10 @@ uint32_t HostMs(Host& host) { return uint32_t(host.Microseconds() / 1000); }
 
 bool KitStarted() { return kit.started; }
 
+void KitPlayingChanged() {
+  if (kit.output != nullptr && Machine::Current() == kit.machine) kit.output->SetIdle(!ThePlayer().Playing());
+}
+
 void ImsFillDefaults(ImsSettings& s) {
   s.quiet = 0;
   s.showSetup = 1;
@@ -136,6 +140,7 @@ int ImsInit(ImsSettings& s) {
     }
     kit.output = &output;
     kit.machine = machine;
+    KitPlayingChanged();
   }
   kit.deviceName = devices[size_t(device)];
   kit.started = true;

@@ -110,6 +110,11 @@ bool Player::IsPlaying(const XmSong* s) {
   return s != nullptr && song == s;
 }
 
+bool Player::Playing() {
+  std::lock_guard<std::mutex> hold(lock);
+  return song != nullptr;
+}
+
 void Player::SetLoop(bool on) {
   std::lock_guard<std::mutex> hold(lock);
   loop = on;

@@ -34,6 +34,8 @@ class Player {
   // Stops only when `song` is what plays.
   void StopIf(const XmSong* song);
   bool IsPlaying(const XmSong* song);
+  // Whether any song plays.
+  bool Playing();
   void SetLoop(bool loop);
 
   // Fills exactly the bytes of `out` in `format`, whatever it is: whole

@@ -100,15 +100,22 @@ int XmLoadSamples(XmModule& module) {
 int XmPlay(XmModule& module) {
   if (module.song == nullptr || module.samplesLoaded == 0 || !KitStarted()) return 0;
   ThePlayer().Play(module.song.get());
+  KitPlayingChanged();
   return 1;
 }
 
 void XmSetLoop(int loop) { ThePlayer().SetLoop(loop != 0); }
 
-void XmStop() { ThePlayer().Stop(); }
+void XmStop() {
+  ThePlayer().Stop();
+  KitPlayingChanged();
+}
 
 void XmFreeModule(XmModule& module) {
-  if (module.song != nullptr) ThePlayer().StopIf(module.song.get());
+  if (module.song != nullptr) {
+    ThePlayer().StopIf(module.song.get());
+    KitPlayingChanged();
+  }
   module.song.reset();
   std::memset(module.name, 0, sizeof module.name);
   module.version = 0;

@@ -141,12 +141,15 @@ TEST(XmPlayer, AGeneratedModulePlaysAfterItsBytesAreGone) {
   EXPECT_EQ(m.instrumentCount, 1);
   EXPECT_STREQ(m.name, "generated tune");
   EXPECT_EQ(XmPlay(m), 0);  // samples not yet handed over
+  EXPECT_TRUE(kit.Audio().idle);  // the output is told when nothing plays
   ASSERT_EQ(XmLoadSamples(m), 1);
   ASSERT_EQ(XmPlay(m), 1);
+  EXPECT_FALSE(kit.Audio().idle);
   XmSetLoop(1);
   std::vector<int16_t> pcm = kit.Render(1.0);
   EXPECT_GT(Rms(pcm, 0, pcm.size() / 2), 500.0);
   XmStop();
+  EXPECT_TRUE(kit.Audio().idle);
   std::vector<int16_t> after = kit.Render(0.1);
   EXPECT_EQ(Rms(after, 0, after.size() / 2), 0.0);
   XmStop();  // stopping twice is safe
@@ -184,6 +187,7 @@ TEST(XmPlayer, FreeingOrReloadingStopsWhatPlays) {
   EXPECT_EQ(Rms(kit.Render(0.1), 0, 4410), 0.0);
   ASSERT_TRUE(XmLoadSamples(m) && XmPlay(m));
   XmFreeModule(m);
+  EXPECT_TRUE(kit.Audio().idle);
   EXPECT_EQ(Rms(kit.Render(0.1), 0, 4410), 0.0);
   EXPECT_EQ(XmLoadSamples(m), 0);
 }
