@@ -95,6 +95,16 @@ HiColourRowFunction FindSse2Row(int rs, int gs, int bs) {
 }
 #endif
 
+// n pixels each written `scale` times (K, when not 0, is the scale known
+// here) to the bytes at `to`.
+template <int K>
+void Spread(const uint32_t* from, int n, int scale, uint8_t* to) {
+  const int copies = K > 0 ? K : scale;
+  for (int i = 0; i < n; ++i) {
+    for (int k = 0; k < copies; ++k, to += 4) std::memcpy(to, &from[i], 4);
+  }
+}
+
 }  // namespace
 
 void HiColourRowPlain(const uint8_t* from, int n, int bitsPerPixel, int redShift, int greenShift,
@@ -109,25 +119,28 @@ void HiColourRowPlain(const uint8_t* from, int n, int bitsPerPixel, int redShift
   }
 }
 
-void HiColourRow(const uint8_t* from, int n, int bitsPerPixel, int redShift, int greenShift, int blueShift,
-                 uint32_t alwaysSet, uint32_t* to) {
-  int done = 0;
-#if defined(__SSE2__)
-  if (HiColourRowFunction row = FindSse2Row(redShift, greenShift, blueShift)) {
-    row(from, n, bitsPerPixel == 16, alwaysSet, to);
-    done = n & ~7;
-  }
-#endif
-  HiColourRowPlain(from + 2 * size_t(done), n - done, bitsPerPixel, redShift, greenShift, blueShift, alwaysSet,
-                   to + done);
-}
-
 void CPixelRows::Prepare(const WindowPixelFormat& to, int bitsPerPixel) {
   format = to;
   bits = bitsPerPixel;
   auto fits = [](int shift) { return shift >= 0 && shift <= 24; };
   straight = to.bytesPerPixel == 4 && to.eightBitChannels && (bits == 15 || bits == 16) &&
              fits(to.redShift) && fits(to.greenShift) && fits(to.blueShift);
+  vectorRow = nullptr;
+#if defined(__SSE2__)
+  if (straight) vectorRow = FindSse2Row(to.redShift, to.greenShift, to.blueShift);
+#endif
+}
+
+void CPixelRows::Row(const uint8_t* from, int n, uint32_t* to) const {
+  int done = 0;
+  if (vectorRow != nullptr) {
+    vectorRow(from, n, bits == 16, format.alwaysSet, to);
+    done = n & ~7;
+  }
+  if (done < n) {
+    HiColourRowPlain(from + 2 * size_t(done), n - done, bits, format.redShift, format.greenShift,
+                     format.blueShift, format.alwaysSet, to + done);
+  }
 }
 
 void CPixelRows::Convert(const uint8_t* from, int first, int n, uint8_t* to) {
@@ -136,15 +149,15 @@ void CPixelRows::Convert(const uint8_t* from, int first, int n, uint8_t* to) {
     ConvertGeneral(from, nullptr, first, n, to);
     return;
   }
-  // The window's rows hold whole 32-bit pixels; the bytes are written as
-  // such, whatever the row's alignment.
+  // A window row holds whole 32-bit pixels, written in place; a row that
+  // is not aligned for them goes through the span.
+  if (reinterpret_cast<uintptr_t>(to) % alignof(uint32_t) == 0) {
+    Row(from + 2 * size_t(first), n, reinterpret_cast<uint32_t*>(to));
+    return;
+  }
   span.resize(size_t(n));
-  uint32_t* target = span.data();
-  bool direct = reinterpret_cast<uintptr_t>(to) % alignof(uint32_t) == 0;
-  if (direct) target = reinterpret_cast<uint32_t*>(to);
-  HiColourRow(from + 2 * size_t(first), n, bits, format.redShift, format.greenShift, format.blueShift,
-              format.alwaysSet, target);
-  if (!direct) std::memcpy(to, span.data(), size_t(n) * 4);
+  Row(from + 2 * size_t(first), n, span.data());
+  std::memcpy(to, span.data(), size_t(n) * 4);
 }
 
 void CPixelRows::ConvertScaled(const uint8_t* from, int start, int scale, int n, uint8_t* to) {
@@ -163,15 +176,20 @@ void CPixelRows::ConvertScaled(const uint8_t* from, int start, int scale, int n,
   // only its last copies and the last only its first.
   int first = start / scale, last = (start + n - 1) / scale;
   span.resize(size_t(last - first + 1));
-  HiColourRow(from + 2 * size_t(first), last - first + 1, bits, format.redShift, format.greenShift,
-              format.blueShift, format.alwaysSet, span.data());
-  uint8_t* out = to;
-  int skip = start % scale;
-  for (uint32_t v : span) {
-    int copies = std::min(scale - skip, n - int((out - to) / 4));
-    for (int k = 0; k < copies; ++k, out += 4) std::memcpy(out, &v, 4);
-    skip = 0;
+  Row(from + 2 * size_t(first), last - first + 1, span.data());
+  const uint32_t* v = span.data();
+  int head = std::min(scale - start % scale, n);
+  for (int i = 0; i < head; ++i, to += 4) std::memcpy(to, v, 4);
+  ++v;
+  int whole = (n - head) / scale;
+  if (scale == 2) {
+    Spread<2>(v, whole, 2, to);  // the usual enlarged window, its copies unrolled
+  } else {
+    Spread<0>(v, whole, scale, to);
   }
+  to += size_t(whole) * size_t(scale) * 4;
+  v += whole;
+  for (int i = head + whole * scale; i < n; ++i, to += 4) std::memcpy(to, v, 4);
 }
 
 void CPixelRows::ConvertMapped(const uint8_t* from, const int* columns, int n, uint8_t* to) {
@@ -183,8 +201,7 @@ void CPixelRows::ConvertMapped(const uint8_t* from, const int* columns, int n, u
   auto [low, high] = std::minmax_element(columns, columns + n);
   int first = *low, last = *high;
   span.resize(size_t(last - first + 1));
-  HiColourRow(from + 2 * size_t(first), last - first + 1, bits, format.redShift, format.greenShift,
-              format.blueShift, format.alwaysSet, span.data());
+  Row(from + 2 * size_t(first), last - first + 1, span.data());
   for (int i = 0; i < n; ++i) std::memcpy(to + 4 * size_t(i), &span[size_t(columns[i] - first)], 4);
 }
 

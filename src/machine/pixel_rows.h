@@ -52,19 +52,25 @@ class CPixelRows {
   // path above gives exactly what this gives.
   void ConvertGeneral(const uint8_t* from, const int* columns, int first, int n, uint8_t* to) const;
 
+  // The straight path's row (Straight() true): n picture pixels from `from`
+  // into `to`.
+  void Row(const uint8_t* from, int n, uint32_t* to) const;
+
  private:
+  using VectorRow = void (*)(const uint8_t* from, int n, bool sixteen, uint32_t alwaysSet, uint32_t* to);
+
   WindowPixelFormat format;
   int bits = 0;
   bool straight = false;
+  VectorRow vectorRow = nullptr;  // eight pixels at a time, for the usual layouts
   // A picture row's span converted once, then spread over the window row.
   std::vector<uint32_t> span;
   std::vector<int> scaledColumns;  // the general path's columns at a whole scale
 };
 
-// The straight path's row: n hi-colour pixels (`bitsPerPixel` 15 or 16) into
-// 32-bit pixels with 8-bit channels at the given shifts, `alwaysSet` ORed in.
-// HiColourRowPlain is the same, one pixel at a time, on every machine.
-void HiColourRow(const uint8_t* from, int n, int bitsPerPixel, int redShift, int greenShift, int blueShift,
-                 uint32_t alwaysSet, uint32_t* to);
+// The straight path one pixel at a time, on every machine: n hi-colour
+// pixels (`bitsPerPixel` 15 or 16) into 32-bit pixels with 8-bit channels at
+// the given shifts, `alwaysSet` ORed in. CPixelRows::Row takes it for what
+// its vector path leaves.
 void HiColourRowPlain(const uint8_t* from, int n, int bitsPerPixel, int redShift, int greenShift,
                       int blueShift, uint32_t alwaysSet, uint32_t* to);

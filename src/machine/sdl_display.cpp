@@ -272,7 +272,7 @@ void SdlDisplay::ShowOnSurface(const DisplayFrame& frame, const std::vector<Disp
     uint8_t* lastRow = nullptr;
     size_t rowBytes = size_t(dx1 - dx0) * size_t(bytes);
     for (int d = dy0; d < dy1; ++d) {
-      int sy = int(int64_t(d - f.top) * frame.height / f.height);
+      int sy = whole > 0 ? (d - f.top) / whole : int(int64_t(d - f.top) * frame.height / f.height);
       uint8_t* to = pixels + size_t(d) * size_t(surface->pitch) + size_t(dx0) * size_t(bytes);
       if (sy == lastSource) {
         std::memcpy(to, lastRow, rowBytes);  // a row repeated by the scale

@@ -111,7 +111,7 @@ TEST(PixelRows, SpansScalesAndMapsEqualTheGeneralPath) {
   struct Span {
     int start, n, scale;  // scale 0: through a column map that shrinks by 2/3
   } spans[] = {{0, 1, 1}, {3, 7, 1}, {5, 8, 1}, {1, 9, 1}, {0, 100, 1}, {17, 31, 1}, {0, 1, 2}, {3, 40, 2},
-               {1, 199, 2}, {4, 51, 3}, {2, 7, 4}, {0, 66, 0}, {9, 21, 0}};
+               {1, 199, 2}, {0, 64, 2}, {4, 51, 3}, {2, 7, 4}, {0, 66, 0}, {9, 21, 0}};
   for (const Layout& l : LAYOUTS) {
     for (int bits : {15, 16}) {
       for (const Span& s : spans) {
