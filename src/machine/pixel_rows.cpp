@@ -61,7 +61,7 @@ inline void Place(__m128i c, __m128i& low, __m128i& high) {
 }
 
 template <int RS, int GS, int BS>
-void HiColourRowSse2(const uint8_t* from, int n, bool sixteen, uint32_t alwaysSet, uint32_t* to) {
+void WidenHiColourRowSse2(const uint8_t* from, int n, bool sixteen, uint32_t alwaysSet, uint32_t* to) {
   const __m128i redMask = _mm_set1_epi16(short(sixteen ? 0xF800 : 0x7C00));
   const __m128i redMul = _mm_set1_epi16(short(sixteen ? 264 : 528));
   const __m128i greenMask = _mm_set1_epi16(short(sixteen ? 0x07E0 : 0x03E0));
@@ -83,14 +83,15 @@ void HiColourRowSse2(const uint8_t* from, int n, bool sixteen, uint32_t alwaysSe
   }
 }
 
+// The same signature as CPixelRows::VectorRow.
 using HiColourRowFunction = void (*)(const uint8_t*, int, bool, uint32_t, uint32_t*);
 
 // The usual window layouts: XRGB, XBGR, RGBX and BGRX (and their alpha forms).
-HiColourRowFunction FindSse2Row(int rs, int gs, int bs) {
-  if (rs == 16 && gs == 8 && bs == 0) return HiColourRowSse2<16, 8, 0>;
-  if (rs == 0 && gs == 8 && bs == 16) return HiColourRowSse2<0, 8, 16>;
-  if (rs == 24 && gs == 16 && bs == 8) return HiColourRowSse2<24, 16, 8>;
-  if (rs == 8 && gs == 16 && bs == 24) return HiColourRowSse2<8, 16, 24>;
+HiColourRowFunction FindVectorRow(int rs, int gs, int bs) {
+  if (rs == 16 && gs == 8 && bs == 0) return WidenHiColourRowSse2<16, 8, 0>;
+  if (rs == 0 && gs == 8 && bs == 16) return WidenHiColourRowSse2<0, 8, 16>;
+  if (rs == 24 && gs == 16 && bs == 8) return WidenHiColourRowSse2<24, 16, 8>;
+  if (rs == 8 && gs == 16 && bs == 24) return WidenHiColourRowSse2<8, 16, 24>;
   return nullptr;
 }
 #endif
@@ -107,7 +108,7 @@ void Spread(const uint32_t* from, int n, int scale, uint8_t* to) {
 
 }  // namespace
 
-void HiColourRowPlain(const uint8_t* from, int n, int bitsPerPixel, int redShift, int greenShift,
+void WidenHiColourRow(const uint8_t* from, int n, int bitsPerPixel, int redShift, int greenShift,
                       int blueShift, uint32_t alwaysSet, uint32_t* to) {
   const bool sixteen = bitsPerPixel == 16;
   for (int i = 0; i < n; ++i) {
@@ -127,18 +128,18 @@ void CPixelRows::Prepare(const WindowPixelFormat& to, int bitsPerPixel) {
              fits(to.redShift) && fits(to.greenShift) && fits(to.blueShift);
   vectorRow = nullptr;
 #if defined(__SSE2__)
-  if (straight) vectorRow = FindSse2Row(to.redShift, to.greenShift, to.blueShift);
+  if (straight) vectorRow = FindVectorRow(to.redShift, to.greenShift, to.blueShift);
 #endif
 }
 
-void CPixelRows::Row(const uint8_t* from, int n, uint32_t* to) const {
+void CPixelRows::ConvertStraight(const uint8_t* from, int n, uint32_t* to) const {
   int done = 0;
   if (vectorRow != nullptr) {
     vectorRow(from, n, bits == 16, format.alwaysSet, to);
     done = n & ~7;
   }
   if (done < n) {
-    HiColourRowPlain(from + 2 * size_t(done), n - done, bits, format.redShift, format.greenShift,
+    WidenHiColourRow(from + 2 * size_t(done), n - done, bits, format.redShift, format.greenShift,
                      format.blueShift, format.alwaysSet, to + done);
   }
 }
@@ -152,11 +153,11 @@ void CPixelRows::Convert(const uint8_t* from, int first, int n, uint8_t* to) {
   // A window row holds whole 32-bit pixels, written in place; a row that
   // is not aligned for them goes through the span.
   if (reinterpret_cast<uintptr_t>(to) % alignof(uint32_t) == 0) {
-    Row(from + 2 * size_t(first), n, reinterpret_cast<uint32_t*>(to));
+    ConvertStraight(from + 2 * size_t(first), n, reinterpret_cast<uint32_t*>(to));
     return;
   }
   span.resize(size_t(n));
-  Row(from + 2 * size_t(first), n, span.data());
+  ConvertStraight(from + 2 * size_t(first), n, span.data());
   std::memcpy(to, span.data(), size_t(n) * 4);
 }
 
@@ -176,7 +177,7 @@ void CPixelRows::ConvertScaled(const uint8_t* from, int start, int scale, int n,
   // only its last copies and the last only its first.
   int first = start / scale, last = (start + n - 1) / scale;
   span.resize(size_t(last - first + 1));
-  Row(from + 2 * size_t(first), last - first + 1, span.data());
+  ConvertStraight(from + 2 * size_t(first), last - first + 1, span.data());
   const uint32_t* v = span.data();
   int head = std::min(scale - start % scale, n);
   for (int i = 0; i < head; ++i, to += 4) std::memcpy(to, v, 4);
@@ -201,7 +202,7 @@ void CPixelRows::ConvertMapped(const uint8_t* from, const int* columns, int n, u
   auto [low, high] = std::minmax_element(columns, columns + n);
   int first = *low, last = *high;
   span.resize(size_t(last - first + 1));
-  Row(from + 2 * size_t(first), last - first + 1, span.data());
+  ConvertStraight(from + 2 * size_t(first), last - first + 1, span.data());
   for (int i = 0; i < n; ++i) std::memcpy(to + 4 * size_t(i), &span[size_t(columns[i] - first)], 4);
 }
 

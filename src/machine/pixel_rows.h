@@ -54,7 +54,7 @@ class CPixelRows {
 
   // The straight path's row (Straight() true): n picture pixels from `from`
   // into `to`.
-  void Row(const uint8_t* from, int n, uint32_t* to) const;
+  void ConvertStraight(const uint8_t* from, int n, uint32_t* to) const;
 
  private:
   using VectorRow = void (*)(const uint8_t* from, int n, bool sixteen, uint32_t alwaysSet, uint32_t* to);
@@ -70,7 +70,7 @@ class CPixelRows {
 
 // The straight path one pixel at a time, on every machine: n hi-colour
 // pixels (`bitsPerPixel` 15 or 16) into 32-bit pixels with 8-bit channels at
-// the given shifts, `alwaysSet` ORed in. CPixelRows::Row takes it for what
+// the given shifts, `alwaysSet` ORed in. CPixelRows::ConvertStraight takes it for what
 // its vector path leaves.
-void HiColourRowPlain(const uint8_t* from, int n, int bitsPerPixel, int redShift, int greenShift,
+void WidenHiColourRow(const uint8_t* from, int n, int bitsPerPixel, int redShift, int greenShift,
                       int blueShift, uint32_t alwaysSet, uint32_t* to);

@@ -32,7 +32,7 @@ Uint32 MapColour(const void* format, uint8_t r, uint8_t g, uint8_t b) {
 }
 
 // The window surface's pixels as the row conversion needs them.
-WindowPixelFormat WindowPixels(const SDL_PixelFormat* f) {
+WindowPixelFormat DescribeWindowPixels(const SDL_PixelFormat* f) {
   WindowPixelFormat w;
   w.bytesPerPixel = f->BytesPerPixel;
   w.eightBitChannels = f->palette == nullptr && f->Rloss == 0 && f->Gloss == 0 && f->Bloss == 0;
@@ -234,7 +234,7 @@ void SdlDisplay::ShowOnSurface(const DisplayFrame& frame, const std::vector<Disp
   SDL_Surface* surface = SDL_GetWindowSurface(window);
   if (surface == nullptr || surface->w <= 0 || surface->h <= 0) return;
   ScreenFit f = FitScreenInWindow(surface->w, surface->h, frame.width, frame.height);
-  rows.Prepare(WindowPixels(surface->format), frame.bitsPerPixel);
+  rows.Prepare(DescribeWindowPixels(surface->format), frame.bitsPerPixel);
   // Enlarged in whole steps (the usual window), each picture pixel becomes
   // a square of copies; otherwise each window pixel shows its nearest.
   int whole = f.scale >= 1 ? f.width / frame.width : 0;

@@ -95,7 +95,7 @@ TEST(PixelRows, StraightRowsEqualTheGeneralPathOnEveryValue) {
       EXPECT_EQ(got, want);
       if (l.eightBit) {
         std::vector<uint32_t> plain(65536);
-        HiColourRowPlain(row.data(), 65536, bits, l.rs, l.gs, l.bs, l.alpha, plain.data());
+        WidenHiColourRow(row.data(), 65536, bits, l.rs, l.gs, l.bs, l.alpha, plain.data());
         EXPECT_EQ(0, std::memcmp(plain.data(), want.data(), want.size()));
       }
     }
