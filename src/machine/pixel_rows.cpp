@@ -101,7 +101,18 @@ HiColourRowFunction FindVectorRow(int rs, int gs, int bs) {
 template <int K>
 void Spread(const uint32_t* from, int n, int scale, uint8_t* to) {
   const int copies = K > 0 ? K : scale;
-  for (int i = 0; i < n; ++i) {
+  int i = 0;
+#if defined(__SSE2__)
+  if constexpr (K == 2) {
+    // Four pixels at a time, each paired with itself.
+    for (; i + 4 <= n; i += 4, to += 32) {
+      __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + i));
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(to), _mm_unpacklo_epi32(v, v));
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(to + 16), _mm_unpackhi_epi32(v, v));
+    }
+  }
+#endif
+  for (; i < n; ++i) {
     for (int k = 0; k < copies; ++k, to += 4) std::memcpy(to, &from[i], 4);
   }
 }
