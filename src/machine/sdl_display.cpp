@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "machine/pixel_rows.h"
 #include "machine/screen_fit.h"
 
 namespace {
@@ -26,102 +27,25 @@ Uint32 TextureFormat(int bitsPerPixel) {
 
 int BytesPerPixel(int bitsPerPixel) { return (bitsPerPixel + 7) / 8; }
 
-// One picture pixel as 8-bit red, green and blue.
-struct Rgb {
-  uint8_t r, g, b;
-};
-
-Rgb ReadPixel(const uint8_t* row, int x, int bitsPerPixel) {
-  auto widen = [](unsigned v, int bits) { return uint8_t((v << (8 - bits)) | (v >> (2 * bits - 8))); };
-  switch (bitsPerPixel) {
-    case 15: {
-      unsigned p = unsigned(row[2 * x]) | unsigned(row[2 * x + 1]) << 8;
-      return {widen((p >> 10) & 31, 5), widen((p >> 5) & 31, 5), widen(p & 31, 5)};
-    }
-    case 16: {
-      unsigned p = unsigned(row[2 * x]) | unsigned(row[2 * x + 1]) << 8;
-      return {widen((p >> 11) & 31, 5), widen((p >> 5) & 63, 6), widen(p & 31, 5)};
-    }
-    case 24:
-      return {row[3 * x + 2], row[3 * x + 1], row[3 * x]};
-    case 32:
-      return {row[4 * x + 2], row[4 * x + 1], row[4 * x]};
-    default:
-      return {0, 0, 0};
-  }
+Uint32 MapColour(const void* format, uint8_t r, uint8_t g, uint8_t b) {
+  return SDL_MapRGB(static_cast<const SDL_PixelFormat*>(format), r, g, b);
 }
 
-// Writes one window row from one picture row through `columns` (the picture
-// column of each window pixel). Hi-colour pictures on a window of 8-bit
-// channels in 32-bit pixels, the usual case, go through two tables, one for
-// each byte of the picture pixel; anything else through SDL_MapRGB.
-class CRowConverter {
- public:
-  void Prepare(const SDL_PixelFormat* to, int bitsPerPixel) {
-    if (to == format && to->format == formatCode && bitsPerPixel == bits) return;
-    format = to;
-    formatCode = to->format;
-    bits = bitsPerPixel;
-    fast = to->BytesPerPixel == 4 && to->Rloss == 0 && to->Gloss == 0 && to->Bloss == 0 &&
-           (bits == 15 || bits == 16);
-    if (!fast) return;
-    int greenBits = bits == 16 ? 6 : 5;
-    int redShift = bits == 16 ? 11 : 10;
-    for (unsigned byte = 0; byte < 256; ++byte) {
-      low[byte] = Pack(byte, 0, greenBits, redShift);
-      high[byte] = Pack(0, byte << 8, greenBits, redShift);
-    }
-  }
+// The window surface's pixels as the row conversion needs them.
+WindowPixelFormat DescribeWindowPixels(const SDL_PixelFormat* f) {
+  WindowPixelFormat w;
+  w.bytesPerPixel = f->BytesPerPixel;
+  w.eightBitChannels = f->palette == nullptr && f->Rloss == 0 && f->Gloss == 0 && f->Bloss == 0;
+  w.redShift = f->Rshift;
+  w.greenShift = f->Gshift;
+  w.blueShift = f->Bshift;
+  w.alwaysSet = f->Amask;
+  w.map = MapColour;
+  w.mapContext = f;
+  return w;
+}
 
-  // `column` null: the picture's columns from `first` on, one for one.
-  void Convert(const uint8_t* from, uint8_t* to, const int* column, int first, int n) const {
-    if (fast && column == nullptr) {
-      const auto* source = reinterpret_cast<const uint16_t*>(from) + first;
-      auto* target = reinterpret_cast<uint32_t*>(to);
-      for (int i = 0; i < n; ++i) target[i] = low[source[i] & 0xFF] | high[source[i] >> 8];
-      return;
-    }
-    if (fast) {
-      const auto* source = reinterpret_cast<const uint16_t*>(from);
-      auto* target = reinterpret_cast<uint32_t*>(to);
-      for (int i = 0; i < n; ++i) {
-        uint16_t p = source[column[i]];
-        target[i] = low[p & 0xFF] | high[p >> 8];
-      }
-      return;
-    }
-    int bytes = format->BytesPerPixel;
-    for (int i = 0; i < n; ++i) {
-      Rgb c = ReadPixel(from, column != nullptr ? column[i] : first + i, bits);
-      Uint32 v = SDL_MapRGB(format, c.r, c.g, c.b);
-      std::memcpy(to + size_t(i) * bytes, &v, size_t(bytes));  // little-endian hosts
-    }
-  }
 
- private:
-  // The window pixel that the bits of one byte of a picture pixel give alone.
-  // Each channel is widened by copying its top bits down; the bits that one
-  // byte gives land apart from those the other gives, so the two tables'
-  // values OR together into the whole pixel.
-  Uint32 Pack(unsigned lowByte, unsigned highBits, int greenBits, int redShift) const {
-    unsigned p = lowByte | highBits;
-    unsigned r5 = (p >> redShift) & 31, g = (p >> 5) & ((1u << greenBits) - 1), b5 = p & 31;
-    unsigned r8 = (r5 << 3) | (r5 >> 2);
-    unsigned g8 = greenBits == 6 ? (g << 2) | (g >> 4) : (g << 3) | (g >> 2);
-    unsigned b8 = (b5 << 3) | (b5 >> 2);
-    return (Uint32(r8) << format->Rshift) | (Uint32(g8) << format->Gshift) |
-           (Uint32(b8) << format->Bshift) | format->Amask;
-  }
-
-  const SDL_PixelFormat* format = nullptr;
-  Uint32 formatCode = 0;
-  int bits = 0;
-  bool fast = false;
-  Uint32 low[256] = {};
-  Uint32 high[256] = {};
-};
-
-CRowConverter converter;
 
 }  // namespace
 
@@ -310,13 +234,17 @@ void SdlDisplay::ShowOnSurface(const DisplayFrame& frame, const std::vector<Disp
   SDL_Surface* surface = SDL_GetWindowSurface(window);
   if (surface == nullptr || surface->w <= 0 || surface->h <= 0) return;
   ScreenFit f = FitScreenInWindow(surface->w, surface->h, frame.width, frame.height);
-  converter.Prepare(surface->format, frame.bitsPerPixel);
-  std::vector<DisplayRect> whole;
+  rows.Prepare(DescribeWindowPixels(surface->format), frame.bitsPerPixel);
+  // Enlarged in whole steps (the usual window), each picture pixel becomes
+  // a square of copies; otherwise each window pixel shows its nearest.
+  int whole = f.scale >= 1 ? f.width / frame.width : 0;
+  if (f.width != frame.width * whole || f.height != frame.height * whole) whole = 0;
+  std::vector<DisplayRect> wholeFrame;
   const std::vector<DisplayRect>* areas = &changes;
   if (repaint) {
     SDL_FillRect(surface, nullptr, SDL_MapRGB(surface->format, 0, 0, 0));
-    whole.push_back({0, 0, frame.width, frame.height});
-    areas = &whole;
+    wholeFrame.push_back({0, 0, frame.width, frame.height});
+    areas = &wholeFrame;
   }
   if (SDL_MUSTLOCK(surface)) SDL_LockSurface(surface);
   windowRects.clear();
@@ -334,24 +262,28 @@ void SdlDisplay::ShowOnSurface(const DisplayFrame& frame, const std::vector<Disp
     dx0 = std::max(dx0, 0), dy0 = std::max(dy0, 0);
     dx1 = std::min(dx1, surface->w), dy1 = std::min(dy1, surface->h);
     if (dx0 >= dx1 || dy0 >= dy1) continue;
-    columns.resize(size_t(dx1 - dx0));
-    for (int d = dx0; d < dx1; ++d) {
-      columns[size_t(d - dx0)] = int(int64_t(d - f.left) * frame.width / f.width);
+    if (whole == 0) {
+      columns.resize(size_t(dx1 - dx0));
+      for (int d = dx0; d < dx1; ++d) {
+        columns[size_t(d - dx0)] = int(int64_t(d - f.left) * frame.width / f.width);
+      }
     }
-    bool oneForOne = f.width == frame.width;
     int lastSource = -1;
     uint8_t* lastRow = nullptr;
     size_t rowBytes = size_t(dx1 - dx0) * size_t(bytes);
     for (int d = dy0; d < dy1; ++d) {
-      int sy = int(int64_t(d - f.top) * frame.height / f.height);
+      int sy = whole > 0 ? (d - f.top) / whole : int(int64_t(d - f.top) * frame.height / f.height);
       uint8_t* to = pixels + size_t(d) * size_t(surface->pitch) + size_t(dx0) * size_t(bytes);
       if (sy == lastSource) {
         std::memcpy(to, lastRow, rowBytes);  // a row repeated by the scale
         continue;
       }
-      converter.Convert(frame.pixels + size_t(sy) * size_t(frame.pitch), to,
-                        oneForOne ? nullptr : columns.data(), columns.empty() ? 0 : columns[0],
-                        dx1 - dx0);
+      const uint8_t* from = frame.pixels + size_t(sy) * size_t(frame.pitch);
+      if (whole > 0) {
+        rows.ConvertScaled(from, dx0 - f.left, whole, dx1 - dx0, to);
+      } else {
+        rows.ConvertMapped(from, columns.data(), dx1 - dx0, to);
+      }
       lastSource = sy;
       lastRow = to;
     }

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "machine/host.h"
+#include "machine/pixel_rows.h"
 #include "machine/video_path.h"
 
 class SdlDisplay {
@@ -75,8 +76,10 @@ class SdlDisplay {
   int windowedHeight = 0;
   uint64_t refreshPeriodUs = 16667;
   uint64_t uploads = 0;
-  // The surface path's work space: each window column's picture column, and
+  // The surface path's work: picture rows into the window's pixels, each
+  // window column's picture column (when not enlarged in whole steps), and
   // the window areas handed over.
+  CPixelRows rows;
   std::vector<int> columns;
   std::vector<SDL_Rect> windowRects;
 };

@@ -1,6 +1,7 @@
 #include "machine/vbe_bios.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <string>
 
@@ -346,17 +347,27 @@ void VbeBios::Written(const uint8_t* at, size_t size) {
 
 void VbeBios::NoteChange(uint64_t offset, uint64_t size) {
   uint64_t pitch = graphicsMode.bytesPerLine;
-  uint64_t bytes = BytesPerPixel(graphicsMode.bitsPerPixel);
+  uint32_t bytes = uint32_t(BytesPerPixel(graphicsMode.bitsPerPixel));
   if (pitch == 0 || bytes == 0 || size == 0) return;
-  uint64_t last = offset + size - 1;
-  int top = int(std::min<uint64_t>(offset / pitch, graphicsMode.height));
-  int bottom = int(std::min<uint64_t>(last / pitch, graphicsMode.height - 1u));
+  // Called once a row written, so one division finds the row (in 32 bits
+  // where the offset allows, the cheaper one); a write that ends on the row
+  // it starts on (nearly all) needs no second, and 2- and 4-byte pixels are
+  // counted by shifts.
+  uint64_t row = offset <= UINT32_MAX ? uint32_t(offset) / uint32_t(pitch) : offset / pitch;
+  uint32_t column = uint32_t(offset - row * pitch);  // below 64 KiB
+  uint64_t lastRow = column + size <= pitch ? row : (offset + size - 1) / pitch;
+  int top = int(std::min<uint64_t>(row, graphicsMode.height));
+  int bottom = int(std::min<uint64_t>(lastRow, graphicsMode.height - 1u));
   if (top > bottom) return;
   int left = 0;
   int right = graphicsMode.width - 1;
   if (top == bottom) {
-    left = int(std::min<uint64_t>((offset % pitch) / bytes, graphicsMode.width));
-    right = int(std::min<uint64_t>((last % pitch) / bytes, graphicsMode.width - 1u));
+    auto pixel = [bytes](uint32_t at) { return bytes == 2 ? at >> 1 : bytes == 4 ? at >> 2 : at / bytes; };
+    left = int(std::min<uint32_t>(pixel(column), graphicsMode.width));
+    if (lastRow == row) {
+      uint32_t lastColumn = column + uint32_t(size) - 1;  // on the same row: below 64 KiB
+      right = int(std::min<uint32_t>(pixel(lastColumn), graphicsMode.width - 1u));
+    }
     if (left > right) return;  // past the visible part of the line
   }
   DisplayRect r{left, top, right - left + 1, bottom - top + 1};
