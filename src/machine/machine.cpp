@@ -330,6 +330,10 @@ bool Machine::Resting() {
 void Machine::ReportRetrace() {
   const uint64_t changes = vbe->ChangeCount();
   stillRetraces = changes == changeCountAtRetrace ? stillRetraces + 1 : 0;
+  // A picture that changes ends the rest: retraces still owed from it were
+  // frames in which nothing happened, and from here frames follow the clock
+  // again, so that what starts now (a prompt) lasts its frames in time.
+  if (stillRetraces == 0) owedRetraces = 0;
   changeCountAtRetrace = changes;
   inputAtRetrace = host->InputCount() + keysPushed;
   host->Retrace();

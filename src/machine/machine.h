@@ -41,9 +41,10 @@ class Machine {
   // frames on a host that wakes on input; the retraces slept through are
   // then reported one after another, so that frame counts keep their
   // meaning and only what the program does by the count alone (a prompt
-  // that times out) may come up to REST_FRAMES - 1 frames late.
+  // that times out) may come up to REST_FRAMES - 1 frames late. A change of
+  // the picture ends the rest and lets go of the retraces still owed.
   static constexpr uint64_t REST_AFTER = 6;
-  static constexpr uint64_t REST_FRAMES = 4;
+  static constexpr uint64_t REST_FRAMES = 8;
   static constexpr size_t KEY_QUEUE_SIZE = 15;
 
   using InterruptHandler = std::function<void(CpuRegs&)>;

@@ -51,7 +51,8 @@ EM_JS(void, vetra_audio_idle, (int idle), {
   var ctx = Module.vetraAudio;
   if (!ctx) return;
   if (idle) {
-    if (ctx.state === 'running') ctx.suspend();
+    // After a resume still under way too: the context takes them in order.
+    if (ctx.state !== 'closed') ctx.suspend();
   } else if (ctx.state !== 'running' && Module.vetraAudioAllowed) {
     ctx.resume();
   }

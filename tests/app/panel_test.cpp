@@ -293,8 +293,8 @@ TEST(Panel, TheExitPromptLasts69VirtualFramesWhateverTheMonitor) {
 
 // A host may let a picture that stands still sleep through several frames in
 // one wait. The frames slept through are all counted, so a prompt that times
-// out by the frame count keeps its 69 frames and is at most three frames late
-// on the clock; input ends such a sleep at once.
+// out by the frame count keeps its 69 frames and is at most REST_FRAMES - 1
+// frames late on the clock; input ends such a sleep at once.
 TEST(Panel, AtRestTheHostSleepsThroughFramesAndLosesNoFrameAndNoInput) {
   constexpr uint64_t FRAME_US = (1000000 + Machine::RETRACE_HZ - 1) / Machine::RETRACE_HZ;
   PanelRig r;
@@ -307,9 +307,9 @@ TEST(Panel, AtRestTheHostSleepsThroughFramesAndLosesNoFrameAndNoInput) {
   const uint64_t start = h.now;
   r.Frames(120);
   EXPECT_EQ(h.retraces - retraces, 120u);
-  EXPECT_LE(h.wakes - wakes, 120u / 4 + 2);
+  EXPECT_LE(h.wakes - wakes, 120u / Machine::REST_FRAMES + 2);
   EXPECT_GE(h.now - start, 119 * FRAME_US);
-  EXPECT_LE(h.now - start, 124 * FRAME_US);
+  EXPECT_LE(h.now - start, (120 + Machine::REST_FRAMES) * FRAME_US);
 
   r.Key(27);
   r.Frames(1);
@@ -319,7 +319,7 @@ TEST(Panel, AtRestTheHostSleepsThroughFramesAndLosesNoFrameAndNoInput) {
   r.Frames(1);
   EXPECT_FALSE(r.Visible(r.panel.exitSprite));
   EXPECT_GE(h.now - shown, 1150000u);
-  EXPECT_LE(h.now - shown, 1150000u + 3 * FRAME_US);
+  EXPECT_LE(h.now - shown, 1150000u + (Machine::REST_FRAMES - 1) * FRAME_US);
 
   // The pointer moves in the middle of a rest: it is shown by the first
   // retrace after it moved.
