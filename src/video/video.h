@@ -77,7 +77,8 @@ class CVideo {
   void Change(int handle, const SpriteState& to);
   // Takes the entry at `place` out and puts it back where `layer` belongs.
   int Reorder(int place, int layer);
-  void DrawRect(const Sprite& e, const Rect& r);
+  // Redraws one dirty rectangle of the buffer from the display list.
+  void ComposeRect(const Rect& r);
 };
 
 // The area of an entry: its image's size at its position.
