@@ -25,10 +25,11 @@ namespace {
 // more reach into is composed in passes, each over what the one before left.
 constexpr int MAX_PASS_LAYERS = 16;
 
-// An entry's part of the rectangle being composed.
+// An entry and its part of the rectangle being composed, edges inclusive (as
+// a Rect, whose zeroing constructor a gathering array does not need).
 struct LayerClip {
   const Sprite* sprite;
-  Rect clip;
+  int32_t left, top, right, bottom;
 };
 
 // One source of a segment's rows: its first pixel and the distance between
@@ -195,7 +196,7 @@ void ComposeLayers(uint16_t* screen, size_t pitch, const Rect& r, const LayerCli
     // The band: from `top` down to the next row where an entry starts or ends.
     int bottom = r.bottom;
     for (int i = 0; i < count; ++i) {
-      const Rect& c = layers[i].clip;
+      const LayerClip& c = layers[i];
       if (c.top > top) {
         bottom = std::min(bottom, c.top - 1);
       } else if (c.bottom >= top) {
@@ -206,7 +207,7 @@ void ComposeLayers(uint16_t* screen, size_t pitch, const Rect& r, const LayerCli
       // The segment: from `left` to the next column where an entry of the band starts or ends.
       int right = r.right;
       for (int i = 0; i < count; ++i) {
-        const Rect& c = layers[i].clip;
+        const LayerClip& c = layers[i];
         if (c.top > top || c.bottom < top) continue;
         if (c.left > left) {
           right = std::min(right, c.left - 1);
@@ -218,9 +219,9 @@ void ComposeLayers(uint16_t* screen, size_t pitch, const Rect& r, const LayerCli
       RowSource base{to, pitch};
       int k = 0;
       for (int i = 0; i < count; ++i) {
-        const Rect& c = layers[i].clip;
+        const LayerClip& c = layers[i];
         if (c.top > top || c.bottom < top || c.left > left || c.right < left) continue;
-        const Sprite& e = *layers[i].sprite;
+        const Sprite& e = *c.sprite;
         if (e.flags & SPRITE_TRANSPARENT) {
           keyed[k++] = SourceAt(e, left, top);
         } else {
@@ -253,7 +254,7 @@ void CVideo::ComposeRect(const Rect& r) {
       ComposeLayers(screen.get(), pitch, r, layers, count);
       count = 0;
     }
-    layers[count++] = {&e, c};
+    layers[count++] = {&e, c.left, c.top, c.right, c.bottom};
   }
   if (count > 0) ComposeLayers(screen.get(), pitch, r, layers, count);
 }

@@ -81,5 +81,10 @@ class CVideo {
   void ComposeRect(const Rect& r);
 };
 
-// The area of an entry: its image's size at its position.
-Rect SpriteArea(const Sprite& e);
+// The area of an entry: its image's size at its position. Inline: the
+// display list and the composition ask for it on every frame.
+inline Rect SpriteArea(const Sprite& e) {
+  int w = e.image != nullptr ? e.image->width : 0;
+  int h = e.image != nullptr ? e.image->height : 0;
+  return {e.x, e.y, e.x + w - 1, e.y + h - 1};
+}
