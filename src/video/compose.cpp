@@ -125,24 +125,25 @@ void NarrowRows(uint16_t* to, size_t toPitch, RowSource base, const RowSource* k
   }
 }
 
-// `rows` rows of more than NARROW_PIXELS pixels over an opaque `base`: 32
-// pixels at a time are read from the base, each keyed layer's 32 laid over
-// them unless they are wholly key, and the result written once. The screen
-// is only written, and each source read once.
-void WideRows(uint16_t* to, size_t toPitch, RowSource base, const RowSource* keyed, int count, int n, int rows) {
-  const uint16_t* from[MAX_PASS_LAYERS];
-  for (int j = 0; j < count; ++j) from[j] = keyed[j].pixels;
+// `rows` rows of more than NARROW_PIXELS pixels, K keyed layers over an
+// opaque `base`: 32 pixels at a time are read from the base, each keyed
+// layer's 32 laid over them unless they are wholly key, and the result
+// written once. The screen is only written, and each source read once.
+template <int K>
+void WideRows(uint16_t* to, size_t toPitch, RowSource base, const RowSource* keyed, int n, int rows) {
+  const uint16_t* from[K];
+  for (int j = 0; j < K; ++j) from[j] = keyed[j].pixels;
   const uint16_t* under = base.pixels;
   auto eight = [&](int x) {
     __m128i v = Load(under + x);
-    for (int j = 0; j < count; ++j) v = Over(v, Load(from[j] + x));
+    for (int j = 0; j < K; ++j) v = Over(v, Load(from[j] + x));
     Store(to + x, v);
   };
   for (int row = 0; row < rows; ++row) {
     int x = 0;
     for (; x + 32 <= n; x += 32) {
       __m128i v0 = Load(under + x), v1 = Load(under + x + 8), v2 = Load(under + x + 16), v3 = Load(under + x + 24);
-      for (int j = 0; j < count; ++j) {
+      for (int j = 0; j < K; ++j) {
         const uint16_t* f = from[j] + x;
         const __m128i a = Load(f), b = Load(f + 8), c = Load(f + 16), d = Load(f + 24);
         if (AllKey(a, b, c, d)) continue;
@@ -162,7 +163,7 @@ void WideRows(uint16_t* to, size_t toPitch, RowSource base, const RowSource* key
     }
     to += toPitch;
     under += base.pitch;
-    for (int j = 0; j < count; ++j) from[j] += keyed[j].pitch;
+    for (int j = 0; j < K; ++j) from[j] += keyed[j].pitch;
   }
 }
 
@@ -184,7 +185,13 @@ void ComposeSegment(uint16_t* to, size_t toPitch, RowSource base, const RowSourc
         return ComposeSegment(to, toPitch, {to, toPitch}, keyed + 2, count - 2, n, rows);
     }
   }
-  if (n > NARROW_PIXELS && count > 0 && base.pixels != to) return WideRows(to, toPitch, base, keyed, count, n, rows);
+  if (n > NARROW_PIXELS && count > 0 && base.pixels != to) {
+    // The same for wide rows over an opaque base; keyed layers past the
+    // second are laid row by row over the screen.
+    if (count == 1) return WideRows<1>(to, toPitch, base, keyed, n, rows);
+    WideRows<2>(to, toPitch, base, keyed, n, rows);
+    return LayerRows(to, toPitch, {to, toPitch}, keyed + 2, count - 2, n, rows);
+  }
 #endif
   LayerRows(to, toPitch, base, keyed, count, n, rows);
 }
