@@ -246,24 +246,27 @@ void ComposeLayers(uint16_t* screen, size_t pitch, const Rect& r, const LayerCli
 
 }  // namespace
 
-void CVideo::ComposeRect(const Rect& r) {
+void CVideo::ComposeRect(const Rect& area) {
+  const Rect r = area;  // a copy the gathering cannot alias
+  const Sprite* list = sprites.get();
+  uint16_t* buffer = screen.get();
   const size_t pitch = size_t(modeInfo.pixelsPerLine);
   LayerClip layers[MAX_PASS_LAYERS];
   int count = 0;
   for (int i = 0; i < spriteCount; ++i) {
-    const Sprite& e = sprites[i];
+    const Sprite& e = list[i];
     if (!(e.flags & SPRITE_VISIBLE) || e.image == nullptr || e.image->pixels == nullptr) continue;
     Rect c;
     if (!RectIntersect(SpriteArea(e), r, c)) continue;
     // An opaque entry over the whole rectangle hides everything gathered so far.
     if (!(e.flags & SPRITE_TRANSPARENT) && c == r) count = 0;
     if (count == MAX_PASS_LAYERS) {
-      ComposeLayers(screen.get(), pitch, r, layers, count);
+      ComposeLayers(buffer, pitch, r, layers, count);
       count = 0;
     }
     layers[count++] = {&e, c.left, c.top, c.right, c.bottom};
   }
-  if (count > 0) ComposeLayers(screen.get(), pitch, r, layers, count);
+  if (count > 0) ComposeLayers(buffer, pitch, r, layers, count);
 }
 
 void CVideo::Compose() {
