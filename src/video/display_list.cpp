@@ -6,12 +6,6 @@
 #include "platform/dos.h"
 #include "video/video.h"
 
-Rect SpriteArea(const Sprite& e) {
-  int w = e.image != nullptr ? e.image->width : 0;
-  int h = e.image != nullptr ? e.image->height : 0;
-  return {e.x, e.y, e.x + w - 1, e.y + h - 1};
-}
-
 int CVideo::FindPlace(int handle) const {
   if (!initialised || sprites == nullptr) return -1;
   for (int i = 0; i < spriteCount; ++i) {

@@ -77,8 +77,14 @@ class CVideo {
   void Change(int handle, const SpriteState& to);
   // Takes the entry at `place` out and puts it back where `layer` belongs.
   int Reorder(int place, int layer);
-  void DrawRect(const Sprite& e, const Rect& r);
+  // Redraws one dirty rectangle of the buffer from the display list.
+  void ComposeRect(const Rect& r);
 };
 
-// The area of an entry: its image's size at its position.
-Rect SpriteArea(const Sprite& e);
+// The area of an entry: its image's size at its position. Inline: the
+// display list and the composition ask for it on every frame.
+inline Rect SpriteArea(const Sprite& e) {
+  int w = e.image != nullptr ? e.image->width : 0;
+  int h = e.image != nullptr ? e.image->height : 0;
+  return {e.x, e.y, e.x + w - 1, e.y + h - 1};
+}

@@ -1,5 +1,6 @@
 // Frame composition: colour key, layer order, odd widths and edges, what an
 // empty list or an empty dirty list does, and the frame the screen shows.
+#include <algorithm>
 #include <cstring>
 
 #include "platform/dos.h"
@@ -70,6 +71,84 @@ TEST_F(Compose, EveryFrameEqualsTheScenePaintedAfresh) {
     if (round == 4) video.ShowSprite(handles[7]);
     video.Update();
     ASSERT_EQ(Buffer(video), Painted(video)) << "round " << round;
+  }
+}
+
+// Scenes that take each way a rectangle is composed: more entries over one
+// place than a pass gathers and more keyed ones than a sweep lays, an opaque
+// entry that hides what lies below it, rows of every width class (shorter
+// than eight pixels, up to 64, wider), keyed entries with nothing opaque
+// below them, and overlapping dirty rectangles. A whole frame and then a frame
+// of touched entries end equal to the scene painted afresh.
+TEST_F(Compose, EveryWayOfComposingARectangleGivesThePaintedScene) {
+  struct Entry {
+    int w, h, x, y, layer, flags;
+  };
+  constexpr int keyed = SPRITE_VISIBLE | SPRITE_TRANSPARENT;
+  constexpr int opaque = SPRITE_VISIBLE;
+  auto stack = [](int n) {
+    std::vector<Entry> out{{640, 480, 0, 0, 0, opaque}};
+    for (int i = 0; i < n; ++i) out.push_back({40 + i, 30, 100 + i, 50 + i, 1 + i % 3, keyed});
+    return out;
+  };
+  auto widths = [](int flags) {
+    std::vector<Entry> out{{640, 480, 0, 0, 0, opaque}};
+    int y = 3;
+    for (int w : {1, 2, 7, 8, 9, 15, 16, 17, 24, 31, 32, 33, 63, 64, 65, 100, 639, 640}) {
+      out.push_back({w, 5, (w * 7) % 13 - 1, y, 2, flags});
+      out.push_back({w, 4, 640 - w + 3, y + 2, 3, keyed});  // off the right edge
+      y += 9;
+    }
+    return out;
+  };
+  struct Case {
+    const char* name;
+    std::vector<Entry> entries;
+  } cases[] = {
+      {"twenty keyed entries over one place", stack(20)},
+      {"sixteen", stack(16)},
+      {"an opaque entry between keyed ones",
+       {{640, 480, 0, 0, 0, opaque},
+        {200, 150, 50, 40, 1, keyed},
+        {120, 90, 70, 60, 2, opaque},
+        {60, 40, 80, 70, 3, keyed},
+        {30, 30, 90, 65, 4, opaque},
+        {25, 20, 95, 75, 5, keyed}}},
+      {"keyed rows of every width", widths(keyed)},
+      {"opaque rows of every width", widths(opaque)},
+      {"keyed entries with nothing opaque below",
+       {{300, 200, 10, 10, 1, keyed}, {31, 17, 40, 20, 2, keyed}, {9, 9, 45, 25, 3, keyed}, {5, 3, 300, 205, 1, keyed}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    CVideo& v = video;
+    v.dirty.count = -1;  // a whole frame, on a black screen
+    std::fill_n(v.GetScreen(), size_t(640) * 480, uint16_t(0));
+    std::vector<std::unique_ptr<COwnedImage>> keep;
+    std::vector<int> handles;
+    for (const Entry& e : c.entries) {
+      keep.push_back(std::make_unique<COwnedImage>(uint16_t(e.w), uint16_t(e.h)));
+      Pattern(*keep.back(), int(keep.size()) * 3, (e.flags & SPRITE_TRANSPARENT) != 0);
+      handles.push_back(v.AddSprite(keep.back()->Get(), {e.x, e.y}, e.layer, e.flags));
+    }
+    v.Update();
+    ASSERT_EQ(Buffer(v), Painted(v)) << "whole frame";
+    // Every other entry touched: its area, overlapping others', is redrawn.
+    for (size_t i = 1; i < handles.size(); i += 2) v.SetSpriteState(handles[i], v.GetSpriteState(handles[i]));
+    std::fill_n(v.GetScreen(), size_t(640) * 480, uint16_t(0x5555));
+    v.Update();
+    std::vector<uint16_t> want = Painted(v, 0x5555), got = Buffer(v);
+    int wrong = 0;
+    for (size_t i = 1; i < handles.size(); i += 2) {
+      Rect r = SpriteArea(*v.FindSprite(handles[i]));
+      for (int y = std::max(r.top, 0); y <= std::min(r.bottom, 479); ++y) {
+        for (int x = std::max(r.left, 0); x <= std::min(r.right, 639); ++x) {
+          wrong += got[size_t(y) * 640 + size_t(x)] != want[size_t(y) * 640 + size_t(x)];
+        }
+      }
+    }
+    EXPECT_EQ(wrong, 0) << "touched areas";
+    for (int h : handles) video.RemoveSprite(h);
   }
 }
 

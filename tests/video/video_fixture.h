@@ -81,11 +81,12 @@ struct Scene {
   }
 };
 
-// The screen as a painter draws it from a black one: every visible entry in
-// list order, key colour 0 left out of transparent ones.
-inline std::vector<uint16_t> Painted(const CVideo& v) {
+// The screen as a painter draws it on one of `background` (black unless
+// named): every visible entry in list order, key colour 0 left out of
+// transparent ones.
+inline std::vector<uint16_t> Painted(const CVideo& v, uint16_t background = 0) {
   int ppl = v.modeInfo.pixelsPerLine, height = v.modeInfo.height;
-  std::vector<uint16_t> out(size_t(ppl) * height, 0);
+  std::vector<uint16_t> out(size_t(ppl) * height, background);
   for (int i = 0; i < v.spriteCount; ++i) {
     const Sprite& e = v.sprites[i];
     if (!(e.flags & SPRITE_VISIBLE)) continue;
