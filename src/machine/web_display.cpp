@@ -50,31 +50,9 @@ EM_JS(void, vetra_canvas_put, (const uint8_t* pixels, int width, int height, con
   }
 });
 
-// One pixel of a frame as 8-bit red, green and blue: narrower fields widened
-// by repeating their top bits.
-inline void ToRgba(const uint8_t* p, int bits, uint8_t* out) {
-  if (bits == 15 || bits == 16) {
-    unsigned v = unsigned(p[0]) | unsigned(p[1]) << 8;
-    unsigned r, g, b;
-    if (bits == 16) {
-      r = v >> 11;
-      g = (v >> 5) & 0x3F;
-      b = v & 0x1F;
-      out[1] = uint8_t(g << 2 | g >> 4);
-    } else {
-      r = (v >> 10) & 0x1F;
-      g = (v >> 5) & 0x1F;
-      b = v & 0x1F;
-      out[1] = uint8_t(g << 3 | g >> 2);
-    }
-    out[0] = uint8_t(r << 3 | r >> 2);
-    out[2] = uint8_t(b << 3 | b >> 2);
-  } else {
-    out[0] = p[2];
-    out[1] = p[1];
-    out[2] = p[0];
-  }
-  out[3] = 255;
+// The canvas's pixels: bytes red, green, blue and an opaque alpha.
+uint32_t CanvasPixel(const void*, uint8_t r, uint8_t g, uint8_t b) {
+  return uint32_t(r) | uint32_t(g) << 8 | uint32_t(b) << 16 | 0xFF000000u;
 }
 
 }  // namespace
@@ -100,6 +78,16 @@ void CWebDisplay::Present(const DisplayFrame& frame, std::span<const DisplayRect
   const int bits = frame.bitsPerPixel;
   const int bytes = (bits + 7) / 8;
   if (bytes < 2 || bytes > 4) return;
+  if (bits != rowsBits) {
+    WindowPixelFormat canvas;
+    canvas.redShift = 0;
+    canvas.greenShift = 8;
+    canvas.blueShift = 16;
+    canvas.alwaysSet = 0xFF000000u;
+    canvas.map = CanvasPixel;
+    rows.Prepare(canvas, bits);
+    rowsBits = bits;
+  }
   std::vector<int> rects;
   for (DisplayRect r : changed) {
     const int x0 = std::max(r.x, 0), y0 = std::max(r.y, 0);
@@ -107,9 +95,8 @@ void CWebDisplay::Present(const DisplayFrame& frame, std::span<const DisplayRect
     const int y1 = std::min({r.y + r.height, height, frame.height});
     if (x0 >= x1 || y0 >= y1) continue;
     for (int y = y0; y < y1; ++y) {
-      const uint8_t* src = frame.pixels + size_t(y) * frame.pitch + size_t(x0) * bytes;
-      uint8_t* dst = rgba.data() + (size_t(y) * width + x0) * 4;
-      for (int x = x0; x < x1; ++x, src += bytes, dst += 4) ToRgba(src, bits, dst);
+      uint8_t* to = rgba.data() + (size_t(y) * width + x0) * 4;
+      rows.Convert(frame.pixels + size_t(y) * frame.pitch, x0, x1 - x0, to);
     }
     rects.insert(rects.end(), {x0, y0, x1 - x0, y1 - y0});
   }

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "machine/host.h"
+#include "machine/pixel_rows.h"
 
 class CWebDisplay {
  public:
@@ -23,4 +24,6 @@ class CWebDisplay {
   int width = 0;
   int height = 0;
   std::vector<uint8_t> rgba;    // the canvas's pixels, 4 bytes each
+  CPixelRows rows;              // frame rows into canvas pixels
+  int rowsBits = 0;             // the frame's bits per pixel that `rows` is prepared for
 };
