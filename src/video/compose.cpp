@@ -100,25 +100,30 @@ void LayerRows(uint16_t* to, size_t toPitch, RowSource base, const RowSource* ke
 // The widest segment composed in registers by NarrowRows.
 constexpr int NARROW_PIXELS = 64;
 
-// `rows` rows of 8 to NARROW_PIXELS pixels: eight pixels at a time are read
-// from `base` (which may be the screen itself), the K keyed sources laid over
-// them in registers, and the result written once. The last eight overlap the
-// ones before: composing a pixel twice gives the same pixel, as every source
-// is read again.
+// Pixels `x` to `n` - 1 of a row of at least eight: eight at a time read from
+// `under`, the K keyed rows at `from` laid over them in registers, and the
+// result written once. The last eight overlap the ones before: composing a
+// pixel twice gives the same pixel, as every source is read again.
+template <int K>
+inline void EightsFrom(uint16_t* to, const uint16_t* under, const uint16_t* const* from, int x, int n) {
+  auto eight = [&](int at) {
+    __m128i v = Load(under + at);
+    for (int j = 0; j < K; ++j) v = Over(v, Load(from[j] + at));
+    Store(to + at, v);
+  };
+  for (; x + 8 < n; x += 8) eight(x);
+  eight(n - 8);
+}
+
+// `rows` rows of 8 to NARROW_PIXELS pixels, eight at a time, over `base`
+// (which may be the screen itself).
 template <int K>
 void NarrowRows(uint16_t* to, size_t toPitch, RowSource base, const RowSource* keyed, int n, int rows) {
   const uint16_t* from[K + 1];
   for (int j = 0; j < K; ++j) from[j] = keyed[j].pixels;
   const uint16_t* under = base.pixels;
-  auto eight = [&](int x) {
-    __m128i v = Load(under + x);
-    for (int j = 0; j < K; ++j) v = Over(v, Load(from[j] + x));
-    Store(to + x, v);
-  };
   for (int row = 0; row < rows; ++row) {
-    int x = 0;
-    for (; x + 8 < n; x += 8) eight(x);
-    eight(n - 8);
+    EightsFrom<K>(to, under, from, 0, n);
     to += toPitch;
     under += base.pitch;
     for (int j = 0; j < K; ++j) from[j] += keyed[j].pitch;
@@ -134,11 +139,6 @@ void WideRows(uint16_t* to, size_t toPitch, RowSource base, const RowSource* key
   const uint16_t* from[K];
   for (int j = 0; j < K; ++j) from[j] = keyed[j].pixels;
   const uint16_t* under = base.pixels;
-  auto eight = [&](int x) {
-    __m128i v = Load(under + x);
-    for (int j = 0; j < K; ++j) v = Over(v, Load(from[j] + x));
-    Store(to + x, v);
-  };
   for (int row = 0; row < rows; ++row) {
     int x = 0;
     for (; x + 32 <= n; x += 32) {
@@ -157,10 +157,7 @@ void WideRows(uint16_t* to, size_t toPitch, RowSource base, const RowSource* key
       Store(to + x + 16, v2);
       Store(to + x + 24, v3);
     }
-    if (x < n) {
-      for (; x + 8 < n; x += 8) eight(x);
-      eight(n - 8);
-    }
+    if (x < n) EightsFrom<K>(to, under, from, x, n);
     to += toPitch;
     under += base.pitch;
     for (int j = 0; j < K; ++j) from[j] += keyed[j].pitch;
