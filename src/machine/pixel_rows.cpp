@@ -20,16 +20,17 @@ struct Rgb {
   uint8_t r, g, b;
 };
 
+// Hi-colour pixel `p` (5:6:5 when `sixteen`, else 5:5:5).
+Rgb HiColour(unsigned p, bool sixteen) {
+  if (sixteen) return {uint8_t(Widen5(p >> 11)), uint8_t(Widen6((p >> 5) & 63)), uint8_t(Widen5(p & 31))};
+  return {uint8_t(Widen5((p >> 10) & 31)), uint8_t(Widen5((p >> 5) & 31)), uint8_t(Widen5(p & 31))};
+}
+
 Rgb ReadPixel(const uint8_t* row, int x, int bitsPerPixel) {
   switch (bitsPerPixel) {
-    case 15: {
-      unsigned p = unsigned(row[2 * x]) | unsigned(row[2 * x + 1]) << 8;
-      return {uint8_t(Widen5((p >> 10) & 31)), uint8_t(Widen5((p >> 5) & 31)), uint8_t(Widen5(p & 31))};
-    }
-    case 16: {
-      unsigned p = unsigned(row[2 * x]) | unsigned(row[2 * x + 1]) << 8;
-      return {uint8_t(Widen5(p >> 11)), uint8_t(Widen6((p >> 5) & 63)), uint8_t(Widen5(p & 31))};
-    }
+    case 15:
+    case 16:
+      return HiColour(unsigned(row[2 * x]) | unsigned(row[2 * x + 1]) << 8, bitsPerPixel == 16);
     case 24:
       return {row[3 * x + 2], row[3 * x + 1], row[3 * x]};
     case 32:
@@ -123,11 +124,8 @@ void WidenHiColourRow(const uint8_t* from, int n, int bitsPerPixel, int redShift
                       int blueShift, uint32_t alwaysSet, uint32_t* to) {
   const bool sixteen = bitsPerPixel == 16;
   for (int i = 0; i < n; ++i) {
-    unsigned p = unsigned(from[2 * i]) | unsigned(from[2 * i + 1]) << 8;
-    unsigned r = sixteen ? Widen5(p >> 11) : Widen5((p >> 10) & 31);
-    unsigned g = sixteen ? Widen6((p >> 5) & 63) : Widen5((p >> 5) & 31);
-    unsigned b = Widen5(p & 31);
-    to[i] = uint32_t(r) << redShift | uint32_t(g) << greenShift | uint32_t(b) << blueShift | alwaysSet;
+    const Rgb c = HiColour(unsigned(from[2 * i]) | unsigned(from[2 * i + 1]) << 8, sixteen);
+    to[i] = uint32_t(c.r) << redShift | uint32_t(c.g) << greenShift | uint32_t(c.b) << blueShift | alwaysSet;
   }
 }
 

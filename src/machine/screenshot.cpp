@@ -8,12 +8,16 @@
 #include <cstdio>
 #include <cstring>
 
+#include "machine/pixel_rows.h"
+
 namespace {
 
 constexpr int MAX_NUMBER = 9999;
 
-uint8_t Widen5(unsigned v) { return uint8_t((v << 3) | (v >> 2)); }
-uint8_t Widen6(unsigned v) { return uint8_t((v << 2) | (v >> 4)); }
+// A pixel as the bytes red, green and blue.
+uint32_t RgbBytes(const void*, uint8_t r, uint8_t g, uint8_t b) {
+  return uint32_t(r) | uint32_t(g) << 8 | uint32_t(b) << 16;
+}
 
 // Creates the first free vetra-NNNN.png in `folder`; -1 when none could be.
 int CreateNext(const std::filesystem::path& folder, std::string& name, std::string& why) {
@@ -41,38 +45,13 @@ std::vector<uint8_t> FrameToRgb(const DisplayFrame& f) {
   std::vector<uint8_t> rgb;
   if (f.pixels == nullptr || f.width <= 0 || f.height <= 0) return rgb;
   rgb.resize(size_t(f.width) * f.height * 3);
-  uint8_t* out = rgb.data();
+  WindowPixelFormat bytes;
+  bytes.bytesPerPixel = 3;
+  bytes.map = RgbBytes;
+  CPixelRows rows;
+  rows.Prepare(bytes, f.bitsPerPixel);
   for (int y = 0; y < f.height; ++y) {
-    const uint8_t* row = f.pixels + size_t(f.pitch) * y;
-    for (int x = 0; x < f.width; ++x, out += 3) {
-      switch (f.bitsPerPixel) {
-        case 15:
-        case 16: {
-          unsigned p = unsigned(row[x * 2]) | unsigned(row[x * 2 + 1]) << 8;
-          if (f.bitsPerPixel == 16) {
-            out[0] = Widen5(p >> 11 & 0x1F);
-            out[1] = Widen6(p >> 5 & 0x3F);
-          } else {
-            out[0] = Widen5(p >> 10 & 0x1F);
-            out[1] = Widen5(p >> 5 & 0x1F);
-          }
-          out[2] = Widen5(p & 0x1F);
-          break;
-        }
-        case 24:
-        case 32: {
-          // Bytes blue, green, red (and an unused fourth).
-          const uint8_t* p = row + size_t(x) * (f.bitsPerPixel / 8);
-          out[0] = p[2];
-          out[1] = p[1];
-          out[2] = p[0];
-          break;
-        }
-        default:
-          out[0] = out[1] = out[2] = 0;
-          break;
-      }
-    }
+    rows.Convert(f.pixels + size_t(f.pitch) * y, 0, f.width, rgb.data() + size_t(f.width) * 3 * y);
   }
   return rgb;
 }
