@@ -45,8 +45,6 @@ WindowPixelFormat DescribeWindowPixels(const SDL_PixelFormat* f) {
   return w;
 }
 
-
-
 }  // namespace
 
 SdlDisplay::~SdlDisplay() { Close(); }

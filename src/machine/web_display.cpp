@@ -78,16 +78,13 @@ void CWebDisplay::Present(const DisplayFrame& frame, std::span<const DisplayRect
   const int bits = frame.bitsPerPixel;
   const int bytes = (bits + 7) / 8;
   if (bytes < 2 || bytes > 4) return;
-  if (bits != rowsBits) {
-    WindowPixelFormat canvas;
-    canvas.redShift = 0;
-    canvas.greenShift = 8;
-    canvas.blueShift = 16;
-    canvas.alwaysSet = 0xFF000000u;
-    canvas.map = CanvasPixel;
-    rows.Prepare(canvas, bits);
-    rowsBits = bits;
-  }
+  WindowPixelFormat canvas;
+  canvas.redShift = 0;
+  canvas.greenShift = 8;
+  canvas.blueShift = 16;
+  canvas.alwaysSet = 0xFF000000u;
+  canvas.map = CanvasPixel;
+  rows.Prepare(canvas, bits);
   std::vector<int> rects;
   for (DisplayRect r : changed) {
     const int x0 = std::max(r.x, 0), y0 = std::max(r.y, 0);

@@ -25,5 +25,4 @@ class CWebDisplay {
   int height = 0;
   std::vector<uint8_t> rgba;    // the canvas's pixels, 4 bytes each
   CPixelRows rows;              // frame rows into canvas pixels
-  int rowsBits = 0;             // the frame's bits per pixel that `rows` is prepared for
 };

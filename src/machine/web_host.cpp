@@ -210,27 +210,27 @@ void WebHost::WriteStdout(std::string_view utf8) { vetra_write(std::string(utf8)
 
 void WebHost::WriteStderr(std::string_view utf8) { vetra_write(std::string(utf8).c_str(), 1); }
 
-void WebHost::KeyDown(WebConsoleKey key) {
+void WebHost::InputCame() {
   ++inputs;
   vetra_wake();
+}
+
+void WebHost::KeyDown(WebConsoleKey key) {
+  InputCame();
   // A page nobody reads from still keeps a bounded list.
   if (keys.size() < Machine::KEY_QUEUE_SIZE) keys.push_back(key);
 }
 
 void WebHost::PointerMoved(int x, int y) {
   if (parked && x == pointerX && y == pointerY) return;
-  if (x != pointerX || y != pointerY) {
-    ++inputs;
-    vetra_wake();
-  }
+  if (x != pointerX || y != pointerY) InputCame();
   parked = false;
   pointerX = x;
   pointerY = y;
 }
 
 void WebHost::ButtonChanged(int bit, bool down) {
-  ++inputs;
-  vetra_wake();
+  InputCame();
   if (down) {
     buttons |= 1 << bit;
   } else {
@@ -241,8 +241,7 @@ void WebHost::ButtonChanged(int bit, bool down) {
 }
 
 void WebHost::Wheel(double delta, int mode) {
-  ++inputs;
-  vetra_wake();
+  InputCame();
   // Steps down are negative notches to the machine: it turns a page a notch.
   wheelNotches -= WheelSteps(wheelPending, delta, mode);
 }

@@ -52,6 +52,8 @@ class WebHost : public Host {
  private:
   // Shows what changed in the frame buffer, at most once a refresh.
   void ShowFrame(bool retrace);
+  // Counts an event from the page and ends a rest that waits for one.
+  void InputCame();
 
   double start;
   CShowPace pace;

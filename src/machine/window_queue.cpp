@@ -31,11 +31,7 @@ bool CWindowQueue::Queued() const {
 #endif
 }
 
-bool CWindowQueue::MayHaveEvents() const {
-  if (fd < 0 || Queued()) return true;
-  pollfd p{fd, POLLIN, 0};
-  return poll(&p, 1, 0) != 0;
-}
+bool CWindowQueue::MayHaveEvents() const { return WaitForEvents(0); }
 
 bool CWindowQueue::WaitForEvents(uint64_t us) const {
   if (fd < 0 || Queued()) return true;
