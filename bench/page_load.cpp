@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "lib/file_bytes.h"
+#include "files/safe_read.h"
 #include "ratio.h"
 #include "sample_magazine.h"
 #include "support/page_writer.h"

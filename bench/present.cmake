@@ -1,1 +1,1 @@
-target_link_libraries(bench_${name} PRIVATE vetra_sdlhost vetra_video vetra_machine vetra_platform PkgConfig::SDL2)
+target_link_libraries(bench_${name} PRIVATE vetra_desktop vetra_headless vetra_video vetra_machine vetra_platform PkgConfig::SDL2)

@@ -26,9 +26,9 @@
 #include <string>
 #include <vector>
 
-#include "machine/headless_host.h"
+#include "hosts/headless/headless_host.h"
 #include "machine/machine.h"
-#include "machine/sdl_display.h"
+#include "hosts/desktop/sdl_display.h"
 #include "machine/vbe_bios.h"
 #include "ratio.h"
 #include "video/video.h"

@@ -25,7 +25,7 @@ add_library(PkgConfig::OPENMPT INTERFACE IMPORTED)
 target_include_directories(PkgConfig::OPENMPT INTERFACE ${VETRA_WEB_DEPS}/prefix/include)
 target_link_libraries(PkgConfig::OPENMPT INTERFACE ${VETRA_WEB_DEPS}/prefix/lib/libopenmpt.a)
 
-foreach(dir format machine platform resource video input page soundkit app)
+foreach(dir format machine hosts platform resource video input page soundkit app)
   add_subdirectory(src/${dir})
 endforeach()
 
@@ -33,7 +33,7 @@ add_library(vetra_process STATIC src/reader_process.cpp)
 target_link_libraries(vetra_process PUBLIC vetra_app vetra_machine)
 
 add_executable(vetra src/web_main.cpp)
-target_link_libraries(vetra PRIVATE vetra_process vetra_webhost)
+target_link_libraries(vetra PRIVATE vetra_process vetra_web)
 # The retrace wait yields to the page (ASYNCIFY); the magazine is written into the
 # in-memory file system by the page before the reader starts. Code that never
 # waits (composition, the dirty areas, the tune's rendering, which the page's
@@ -45,6 +45,6 @@ target_link_options(vetra PRIVATE
   -sENVIRONMENT=web -sFORCE_FILESYSTEM=1 -sEXIT_RUNTIME=0
   "-sEXPORTED_RUNTIME_METHODS=['FS','addRunDependency','removeRunDependency']")
 # The page the reader is shown in: vetra-mag web fills in the magazine.
-configure_file(${PROJECT_SOURCE_DIR}/src/machine/web_page.html ${CMAKE_BINARY_DIR}/vetra.html COPYONLY)
+configure_file(${PROJECT_SOURCE_DIR}/src/hosts/web/web_page.html ${CMAKE_BINARY_DIR}/vetra.html COPYONLY)
 install(FILES ${CMAKE_BINARY_DIR}/vetra.js ${CMAKE_BINARY_DIR}/vetra.wasm ${CMAKE_BINARY_DIR}/vetra.html
         DESTINATION share/vetra/web)

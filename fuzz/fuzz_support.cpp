@@ -4,7 +4,7 @@
 #include <cstdlib>
 #include <fstream>
 
-#include "machine/headless_host.h"
+#include "hosts/headless/headless_host.h"
 #include "machine/machine.h"
 #include "support/page_writer.h"
 

@@ -5,7 +5,7 @@
 #include <span>
 
 #include "fuzz_support.h"
-#include "machine/headless_host.h"
+#include "hosts/headless/headless_host.h"
 #include "soundkit/ims.h"
 #include "soundkit/xm.h"
 

@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "machine/machine.h"
-#include "machine/sdl_host.h"
-#include "machine/video_path.h"
+#include "hosts/desktop/sdl_host.h"
+#include "hosts/desktop/video_path.h"
 #include "reader_process.h"
 
 int main(int argc, char** argv) {

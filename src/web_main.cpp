@@ -3,7 +3,7 @@
 #include <memory>
 
 #include "machine/machine.h"
-#include "machine/web_host.h"
+#include "hosts/web/web_host.h"
 #include "reader_process.h"
 
 int main(int argc, char** argv) {

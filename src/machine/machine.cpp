@@ -12,13 +12,11 @@ Machine* current = nullptr;
 
 Machine::Machine(std::unique_ptr<Host> h)
     : host(std::move(h)),
-      mouse(std::make_unique<MouseDriver>(*host)),
-      memory(CONVENTIONAL_SIZE, 0),
-      interrupts(256) {
+      mouse(std::make_unique<MouseDriver>(*host)) {
   host->Attach(this);
-  SetInterrupt(0x33, [this](CpuRegs& r) { mouse->Interrupt(r); });
+  bus.SetInterrupt(0x33, [this](CpuRegs& r) { mouse->Interrupt(r); });
   current = this;
-  vbe = std::make_unique<VbeBios>(*this);
+  vbe = std::make_unique<VbeBios>(bus, *host);
 }
 
 Machine::~Machine() {
@@ -44,7 +42,7 @@ void Machine::PowerOff() {
   if (poweredOff) return;
   poweredOff = true;
   host->CloseDisplay();
-  if (textMemoryMapped) host->Terminal().ShowTextScreen(&memory[TEXT_MEMORY]);
+  if (textMemoryMapped) host->Terminal().ShowTextScreen(bus.Conventional() + TEXT_MEMORY);
   files.CloseAll();
 }
 
@@ -119,84 +117,31 @@ uint32_t Machine::LargestFreeParagraphs() const {
 }
 
 void Machine::MapPhysical(uint16_t& bx, uint16_t& cx, uint16_t si, uint16_t di, bool& carry) {
-  uint32_t physical = (uint32_t(bx) << 16) | cx;
-  uint32_t size = (uint32_t(si) << 16) | di;
-  if (refuseMappings || size == 0) {
+  const uint32_t physical = (uint32_t(bx) << 16) | cx;
+  const uint32_t size = (uint32_t(si) << 16) | di;
+  uint32_t linear = 0;
+  if (refuseMappings || size == 0 || !bus.Map(physical, size, linear)) {
     carry = true;
     return;
   }
-  if (uint64_t(physical) + size <= CONVENTIONAL_SIZE) {
-    // The first megabyte is mapped one to one.
-    if (physical < TEXT_MEMORY + TEXT_MEMORY_SIZE && physical + size > TEXT_MEMORY) {
-      textMemoryMapped = true;
-    }
-    mappings.push_back({physical, size, &memory[physical]});
-    return;
+  if (physical < TEXT_MEMORY + TEXT_MEMORY_SIZE && uint64_t(physical) + size > TEXT_MEMORY) {
+    textMemoryMapped = true;
   }
-  for (const PhysicalRegion& r : regions) {
-    if (physical >= r.physical && uint64_t(physical) + size <= uint64_t(r.physical) + r.size) {
-      uint32_t linear = nextLinear;
-      nextLinear += ((size + 0xFFF) & ~0xFFFu) + 0x1000;
-      mappings.push_back({linear, size, r.memory + (physical - r.physical)});
-      bx = uint16_t(linear >> 16);
-      cx = uint16_t(linear & 0xFFFF);
-      return;
-    }
-  }
-  carry = true;
+  bx = uint16_t(linear >> 16);
+  cx = uint16_t(linear & 0xFFFF);
 }
 
 void Machine::FreePhysical(uint16_t bx, uint16_t cx, bool& carry) {
-  uint32_t linear = (uint32_t(bx) << 16) | cx;
-  auto it = std::find_if(mappings.begin(), mappings.end(),
-                         [linear](const Mapping& m) { return m.linear == linear; });
-  if (it == mappings.end()) {
-    carry = true;
-    return;
-  }
-  mappings.erase(it);
-}
-
-uint8_t* Machine::FlatPtr(uint32_t linear, uint32_t size) {
-  if (uint64_t(linear) + size <= CONVENTIONAL_SIZE) return &memory[linear];
-  for (const Mapping& m : mappings) {
-    if (linear >= m.linear && uint64_t(linear) + size <= uint64_t(m.linear) + m.size) {
-      return m.memory + (linear - m.linear);
-    }
-  }
-  return nullptr;
+  if (!bus.Unmap((uint32_t(bx) << 16) | cx)) carry = true;
 }
 
 bool Machine::CopyToFlat(uint32_t linear, const void* from, uint32_t size) {
-  uint8_t* to = FlatPtr(linear, size);
+  uint8_t* to = bus.FlatPtr(linear, size);
   if (to == nullptr) return false;
   if (size == 0 || std::memcmp(to, from, size) == 0) return true;
   std::memcpy(to, from, size);
   vbe->Written(to, size);
   return true;
-}
-
-void Machine::SetInterrupt(uint8_t number, InterruptHandler handler) {
-  interrupts[number] = std::move(handler);
-}
-
-void Machine::Interrupt(uint8_t number, CpuRegs& regs) {
-  if (interrupts[number]) interrupts[number](regs);
-}
-
-void Machine::AddPhysicalRegion(uint32_t physical, uint32_t size, uint8_t* mem) {
-  RemovePhysicalRegion(physical);
-  regions.push_back({physical, size, mem});
-}
-
-void Machine::RemovePhysicalRegion(uint32_t physical) {
-  auto it = std::find_if(regions.begin(), regions.end(),
-                         [physical](const PhysicalRegion& r) { return r.physical == physical; });
-  if (it == regions.end()) return;
-  uint8_t* lo = it->memory;
-  uint8_t* hi = it->memory + it->size;
-  std::erase_if(mappings, [lo, hi](const Mapping& m) { return m.memory >= lo && m.memory < hi; });
-  regions.erase(it);
 }
 
 // ---- Keyboard --------------------------------------------------------------

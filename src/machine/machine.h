@@ -12,11 +12,11 @@
 #include <string_view>
 #include <vector>
 
+#include "machine/cpu_regs.h"
 #include "machine/dos_files.h"
 #include "machine/host.h"
 #include "machine/mouse_driver.h"
-
-#include "machine/cpu_regs.h"
+#include "machine/system_bus.h"
 
 class VbeBios;
 
@@ -27,7 +27,7 @@ struct ProcessEnd {
 
 class Machine {
  public:
-  static constexpr uint32_t CONVENTIONAL_SIZE = 1u << 20;
+  static constexpr uint32_t CONVENTIONAL_SIZE = CSystemBus::CONVENTIONAL_SIZE;
   static constexpr uint32_t TEXT_MEMORY = 0xB8000;
   static constexpr uint32_t TEXT_MEMORY_SIZE = 4000;
   // Paragraphs that DPMI 0100h hands out: segments 0x1000 to 0x9FFF.
@@ -46,8 +46,6 @@ class Machine {
   static constexpr uint64_t REST_AFTER = 6;
   static constexpr uint64_t REST_FRAMES = 8;
   static constexpr size_t KEY_QUEUE_SIZE = 15;
-
-  using InterruptHandler = std::function<void(CpuRegs&)>;
 
   explicit Machine(std::unique_ptr<Host> host);
   ~Machine();
@@ -69,14 +67,13 @@ class Machine {
   // The mouse driver on INT 33h.
   MouseDriver& Mouse() { return *mouse; }
 
-  // Conventional memory.
-  uint8_t* Conventional() { return memory.data(); }
+  // Memory, the interrupt table and device memory.
+  CSystemBus& Bus() { return bus; }
   // INT 31h.
   // INT 31h functions 0100h, 0101h, 0800h and 0801h (0300h is Interrupt).
   void Int31(uint16_t& ax, uint16_t& bx, uint16_t& cx, uint16_t& dx, uint16_t& si, uint16_t& di,
              bool& carry);
-  uint8_t* FlatPtr(uint32_t linear, uint32_t size);
-  // Copies `size` bytes to linear address `linear`, as FlatPtr finds it;
+  // Copies `size` bytes to linear address `linear`, as the bus's FlatPtr finds it;
   // false when they do not all lie in one piece of memory. Bytes that are
   // already there change nothing; a change of display memory is reported to
   // the graphics adapter, which tells the host what to show again.
@@ -85,15 +82,8 @@ class Machine {
   // Devices.
   // The graphics adapter's BIOS on INT 10h.
   VbeBios& Vbe() { return *vbe; }
-  void SetInterrupt(uint8_t number, InterruptHandler handler);
-  // Runs the device registered for `number`; with none, the registers stay.
-  void Interrupt(uint8_t number, CpuRegs& regs);
-  // A device's memory at a physical address, mappable with DPMI 0800h.
-  void AddPhysicalRegion(uint32_t physical, uint32_t size, uint8_t* memory);
-  void RemovePhysicalRegion(uint32_t physical);
   // Tests: make 0800h refuse every request.
   void SetRefuseMappings(bool refuse) { refuseMappings = refuse; }
-  size_t MappingCount() const { return mappings.size(); }
   // Paragraphs still free in the allocator's largest block.
   uint32_t LargestFreeParagraphs() const;
 
@@ -132,16 +122,6 @@ class Machine {
     uint16_t paragraphs;
     uint16_t selector;
   };
-  struct PhysicalRegion {
-    uint32_t physical;
-    uint32_t size;
-    uint8_t* memory;
-  };
-  struct Mapping {
-    uint32_t linear;
-    uint32_t size;
-    uint8_t* memory;
-  };
   struct Key {
     uint8_t ascii;
     uint8_t scan;
@@ -159,13 +139,9 @@ class Machine {
 
   std::unique_ptr<Host> host;
   std::unique_ptr<MouseDriver> mouse;
-  std::vector<uint8_t> memory;
+  CSystemBus bus;
   std::vector<DosBlock> dosBlocks;  // ordered by segment
   uint16_t nextSelector = 0x100;
-  std::vector<InterruptHandler> interrupts;
-  std::vector<PhysicalRegion> regions;
-  std::vector<Mapping> mappings;
-  uint32_t nextLinear = 0x40000000;
   bool refuseMappings = false;
   bool textMemoryMapped = false;
   std::deque<Key> keys;

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "format/byte_writer.h"
-#include "machine/machine.h"
+#include "format/code_page.h"
 
 namespace {
 
@@ -44,16 +44,16 @@ constexpr size_t MAX_LISTED_MODES = (0x10000 - VbeBios::MODE_LIST_OFFSET) / 2 - 
 
 }  // namespace
 
-VbeBios::VbeBios(Machine& m) : machine(m), vram(VRAM_SIZE, 0) {
+VbeBios::VbeBios(CSystemBus& b, Host& h) : bus(b), host(h), vram(VRAM_SIZE, 0) {
   changes.reserve(MAX_CHANGES);  // a frame allocates nothing
   modes = StandardModes();
-  machine.AddPhysicalRegion(VRAM_PHYSICAL, VRAM_SIZE, vram.data());
-  machine.SetInterrupt(0x10, [this](CpuRegs& regs) { Interrupt(regs); });
+  bus.AddPhysicalRegion(VRAM_PHYSICAL, VRAM_SIZE, vram.data());
+  bus.SetInterrupt(0x10, [this](CpuRegs& regs) { Interrupt(regs); });
 }
 
 VbeBios::~VbeBios() {
-  machine.SetInterrupt(0x10, nullptr);
-  machine.RemovePhysicalRegion(VRAM_PHYSICAL);
+  bus.SetInterrupt(0x10, nullptr);
+  bus.RemovePhysicalRegion(VRAM_PHYSICAL);
 }
 
 std::vector<VbeMode> VbeBios::StandardModes() {
@@ -97,13 +97,13 @@ void VbeBios::Interrupt(CpuRegs& regs) {
 // ---- 4F00h -----------------------------------------------------------------
 
 void VbeBios::ControllerInformation(CpuRegs& regs) {
-  uint8_t* block = machine.FlatPtr(uint32_t(regs.es) * 16 + regs.di(), 512);
+  uint8_t* block = bus.FlatPtr(uint32_t(regs.es) * 16 + regs.di(), 512);
   if (block == nullptr) {
     regs.SetAx(FAILED);
     return;
   }
   // The strings and the mode list, where a ROM keeps them.
-  uint8_t* rom = machine.Conventional() + uint32_t(ROM_SEGMENT) * 16;
+  uint8_t* rom = bus.Conventional() + uint32_t(ROM_SEGMENT) * 16;
   auto putString = [rom](uint16_t at, const char* text) {
     std::memcpy(rom + at, text, std::strlen(text) + 1);
   };
@@ -139,7 +139,7 @@ void VbeBios::ControllerInformation(CpuRegs& regs) {
 
 void VbeBios::ModeInformation(CpuRegs& regs) {
   const VbeMode* mode = FindMode(regs.cx() & 0x01FF);
-  uint8_t* block = machine.FlatPtr(uint32_t(regs.es) * 16 + regs.di(), 256);
+  uint8_t* block = bus.FlatPtr(uint32_t(regs.es) * 16 + regs.di(), 256);
   if (mode == nullptr || block == nullptr) {
     regs.SetAx(FAILED);
     return;
@@ -207,14 +207,14 @@ void VbeBios::SetMode(CpuRegs& regs) {
     return;
   }
   if (graphics && (graphicsMode.width != mode->width || graphicsMode.height != mode->height)) {
-    machine.GetHost().CloseDisplay();
+    host.CloseDisplay();
   }
   std::string why;
-  if (!machine.GetHost().OpenDisplay(mode->width, mode->height, why)) {
+  if (!host.OpenDisplay(mode->width, mode->height, why)) {
     std::string text;
     for (char c : why) text += (c >= 0x20 && c < 0x7F) ? c : '?';
     if (text.empty()) text = "unknown reason";
-    machine.WriteStdout(" \xFE Can't open the display: " + text + "\n");
+    host.WriteStdout(Cp437ToUtf8(" \xFE Can't open the display: " + text + "\n"));
     SetTextMode();
     regs.SetAx(FAILED);
     return;
@@ -235,7 +235,7 @@ void VbeBios::SetTextMode() {
   graphics = false;
   linear = false;
   current = TEXT_MODE;
-  machine.GetHost().CloseDisplay();
+  host.CloseDisplay();
 }
 
 // ---- 4F05h and the windows -------------------------------------------------
@@ -268,7 +268,7 @@ void VbeBios::WindowControl(CpuRegs& regs) {
 
 bool VbeBios::WindowExists(int w) const {
   uint8_t attributes = w == 0 ? windows.aAttributes : windows.bAttributes;
-  return (attributes & 0x01) != 0 && WindowBase(w) + windows.sizeKb * 1024u <= Machine::CONVENTIONAL_SIZE &&
+  return (attributes & 0x01) != 0 && WindowBase(w) + windows.sizeKb * 1024u <= CSystemBus::CONVENTIONAL_SIZE &&
          windows.sizeKb > 0;
 }
 
@@ -296,14 +296,14 @@ void VbeBios::FlushWindows() {
     uint64_t at = uint64_t(windowPosition[w]) * windows.granularityKb * 1024;
     if (at >= VRAM_SIZE) continue;
     size_t n = size_t(std::min<uint64_t>(windows.sizeKb * 1024u, VRAM_SIZE - at));
-    std::memcpy(vram.data() + at, machine.Conventional() + WindowBase(w), n);
+    std::memcpy(vram.data() + at, bus.Conventional() + WindowBase(w), n);
   }
 }
 
 void VbeBios::LoadWindows() {
   for (int w = 0; w < 2; ++w) {
     if (!WindowOwnsSegment(w)) continue;
-    uint8_t* window = machine.Conventional() + WindowBase(w);
+    uint8_t* window = bus.Conventional() + WindowBase(w);
     size_t size = windows.sizeKb * 1024u;
     uint64_t at = uint64_t(windowPosition[w]) * windows.granularityKb * 1024;
     size_t n = at < VRAM_SIZE ? size_t(std::min<uint64_t>(size, VRAM_SIZE - at)) : 0;
@@ -334,7 +334,7 @@ void VbeBios::Written(const uint8_t* at, size_t size) {
     return;
   }
   if (linear) return;
-  const uint8_t* conventional = machine.Conventional();
+  const uint8_t* conventional = bus.Conventional();
   for (int w = 0; w < 2; ++w) {
     if (!WindowOwnsSegment(w)) continue;
     const uint8_t* window = conventional + WindowBase(w);

@@ -14,8 +14,7 @@
 
 #include "machine/cpu_regs.h"
 #include "machine/host.h"
-
-class Machine;
+#include "machine/system_bus.h"
 
 // One graphics mode of the adapter, as its mode information block gives it.
 struct VbeMode {
@@ -57,7 +56,9 @@ class VbeBios {
   static constexpr uint16_t FAILED = 0x014F;
   static constexpr uint16_t INVALID_IN_MODE = 0x034F;
 
-  explicit VbeBios(Machine& machine);
+  // Plugs into `bus` (INT 10h, the frame buffer at VRAM_PHYSICAL); shows the
+  // picture through `host`.
+  VbeBios(CSystemBus& bus, Host& host);
   ~VbeBios();
   VbeBios(const VbeBios&) = delete;
   VbeBios& operator=(const VbeBios&) = delete;
@@ -121,7 +122,8 @@ class VbeBios {
   void LoadWindows();
   uint32_t WindowBase(int w) const;
 
-  Machine& machine;
+  CSystemBus& bus;
+  Host& host;
   std::vector<uint8_t> vram;
   uint16_t current = TEXT_MODE;
   bool graphics = false;

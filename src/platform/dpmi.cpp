@@ -48,7 +48,7 @@ void FromCpu(const CpuRegs& r, RealModeRegs& b) {
 
 void RealModeInterrupt(uint8_t number, RealModeRegs& block) {
   CpuRegs regs = ToCpu(block);
-  Machine::Current()->Interrupt(number, regs);
+  Machine::Current()->Bus().Interrupt(number, regs);
   FromCpu(regs, block);
 }
 
@@ -62,7 +62,7 @@ void Int31(DpmiRegs& r) {
 }
 
 uint8_t* FlatPtr(uint32_t linear, uint32_t size) {
-  return Machine::Current()->FlatPtr(linear, size);
+  return Machine::Current()->Bus().FlatPtr(linear, size);
 }
 
 bool CopyToFlat(uint32_t linear, const void* from, uint32_t size) {

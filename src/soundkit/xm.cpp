@@ -9,25 +9,11 @@
 #include <string>
 #include <vector>
 
-#include "format/byte_reader.h"
+#include "format/xm_header.h"
 #include "soundkit/kit.h"
 #include "soundkit/player.h"
 
 namespace {
-
-constexpr char XM_SIGNATURE[] = "Extended Module: ";
-constexpr size_t XM_SIGNATURE_LENGTH = 17;
-constexpr size_t XM_MARKER_OFFSET = 37;
-constexpr uint8_t XM_MARKER = 0x1A;
-constexpr size_t XM_VERSION_OFFSET = 58;
-constexpr int XM_MIN_VERSION = 0x0104;
-constexpr size_t XM_SONG_LENGTH_OFFSET = 64;
-constexpr size_t XM_RESTART_OFFSET = 66;
-constexpr size_t XM_CHANNELS_OFFSET = 68;
-constexpr size_t XM_PATTERNS_OFFSET = 70;
-constexpr size_t XM_INSTRUMENTS_OFFSET = 72;
-constexpr size_t XM_HEADER_BYTES = 74;  // through the instrument count
-
 
 // The library's warnings about odd modules are of no use to the reader.
 // The library keeps the stream for the module's life.
@@ -52,7 +38,7 @@ int XmLoadModule(XmModule& module, binfile& file) {
   XmFreeModule(module);
   int32_t start = file.Tell();
   int32_t available = file.Length() - start;
-  if (available < int32_t(XM_HEADER_BYTES)) return XM_ERR_SHORT;
+  if (available < int32_t(xm::HEADER_BYTES)) return XM_ERR_SHORT;
 
   std::vector<uint8_t> bytes;
   try {
@@ -62,13 +48,20 @@ int XmLoadModule(XmModule& module, binfile& file) {
   }
   if (file.Read(bytes.data(), available) != available) return XM_ERR_SHORT;
 
-  const uint8_t* h = bytes.data();
-  const CByteReader header(bytes);
-  if (std::memcmp(h, XM_SIGNATURE, XM_SIGNATURE_LENGTH) != 0 || h[XM_MARKER_OFFSET] != XM_MARKER) {
-    return XM_ERR_SIGNATURE;
+  xm::Header header;
+  switch (xm::CheckHeader(bytes, header)) {
+    case xm::HeaderProblem::NONE:
+      break;
+    case xm::HeaderProblem::SHORT:
+      return XM_ERR_SHORT;
+    case xm::HeaderProblem::SIGNATURE:
+    case xm::HeaderProblem::MARKER:
+      return XM_ERR_SIGNATURE;
+    case xm::HeaderProblem::VERSION:
+      return XM_ERR_VERSION;
+    case xm::HeaderProblem::NO_INSTRUMENTS:
+      return XM_ERR_NO_INSTRUMENTS;
   }
-  if (header.U16(XM_VERSION_OFFSET) < XM_MIN_VERSION) return XM_ERR_VERSION;
-  if (header.U16(XM_INSTRUMENTS_OFFSET) == 0) return XM_ERR_NO_INSTRUMENTS;
 
   try {
     // The library copies what it needs; `bytes` goes with this call.
@@ -79,14 +72,14 @@ int XmLoadModule(XmModule& module, binfile& file) {
     return XM_ERR_DAMAGED;
   }
 
-  std::memcpy(module.name, h + XM_SIGNATURE_LENGTH, 20);
-  module.name[20] = '\0';
-  module.version = header.U16(XM_VERSION_OFFSET);
-  module.orderCount = header.U16(XM_SONG_LENGTH_OFFSET);
-  module.restartPosition = header.U16(XM_RESTART_OFFSET);
-  module.channelCount = header.U16(XM_CHANNELS_OFFSET);
-  module.patternCount = header.U16(XM_PATTERNS_OFFSET);
-  module.instrumentCount = header.U16(XM_INSTRUMENTS_OFFSET);
+  std::memcpy(module.name, bytes.data() + xm::NAME_OFFSET, xm::NAME_LENGTH);
+  module.name[xm::NAME_LENGTH] = '\0';
+  module.version = header.version;
+  module.orderCount = header.songLength;
+  module.restartPosition = header.restart;
+  module.channelCount = header.channels;
+  module.patternCount = header.patterns;
+  module.instrumentCount = header.instruments;
   module.sampleCount = module.song->module.get_num_samples();
   return XM_OK;
 }

@@ -7,7 +7,7 @@
 
 #include "app/command_line.h"
 #include "app/music.h"
-#include "lib/file_bytes.h"
+#include "files/safe_read.h"
 #include "lib/pack_writer.h"
 #include "reader_process.h"
 #include "support/fixture_magazine.h"

@@ -32,7 +32,7 @@ fs::path MakeTempDir(const char* tag) {
 std::optional<PngImage> ReadPicture(const fs::path& file) {
   try {
     return ReadPng(file.string());
-  } catch (const CToolError& x) {
+  } catch (const std::runtime_error& x) {
     ADD_FAILURE() << x.what();
     return std::nullopt;
   }

@@ -9,8 +9,8 @@
 #include <sstream>
 
 #include "author/build.h"
-#include "lib/file_bytes.h"
-#include "lib/safe_write.h"
+#include "files/safe_read.h"
+#include "files/safe_write.h"
 #include "lib/pack_writer.h"
 #include "support/headless.h"
 #include "support/page_writer.h"

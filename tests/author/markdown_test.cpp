@@ -7,6 +7,7 @@
 #include <string>
 
 #include "author/markdown.h"
+#include "files/shown.h"
 #include "format/page_text.h"
 
 namespace {

@@ -5,7 +5,7 @@
 #include "convert/bitmap_font.h"
 #include "convert/commands.h"
 #include "convert/convert_error.h"
-#include "lib/file_bytes.h"
+#include "files/safe_read.h"
 #include "convert/font_cells.h"
 #include "convert/freetype_font.h"
 #include "page/font.h"
@@ -222,7 +222,7 @@ TEST(Font, UnreadableFontNamesTheFile) {
   try {
     RunFontCommand(command, report);
     ADD_FAILURE() << "accepted";
-  } catch (const CToolError& error) {
+  } catch (const std::runtime_error& error) {
     EXPECT_EQ(std::string(error.what()), command.input + ": not a font that FreeType can read");
   }
 }

@@ -7,7 +7,7 @@
 
 #include "convert/commands.h"
 #include "convert/convert_error.h"
-#include "lib/file_bytes.h"
+#include "files/safe_read.h"
 #include "convert/picture.h"
 #include "convert/png_file.h"
 #include "support/headless.h"
@@ -223,7 +223,7 @@ TEST(Picture, DamagedInputNamesTheFile) {
     try {
       RunImageCommand(command, report);
       ADD_FAILURE() << path << " was accepted";
-    } catch (const CToolError& error) {
+    } catch (const std::runtime_error& error) {
       const std::string message = error.what();
       EXPECT_EQ(message.rfind(path + ": ", 0), 0u) << message;
       EXPECT_EQ(message.find('\n'), std::string::npos) << message;

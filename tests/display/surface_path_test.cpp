@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "machine/screen_fit.h"
-#include "machine/sdl_display.h"
+#include "hosts/screen_fit.h"
+#include "hosts/desktop/sdl_display.h"
 
 namespace {
 

@@ -23,7 +23,7 @@
 #include "e2e/x_server.h"
 #include "format/panel_layout.h"
 #include "input/mouse.h"
-#include "lib/file_bytes.h"
+#include "files/safe_read.h"
 #include "machine/text_screen.h"
 #include "support/fixture_magazine.h"
 #include "support/headless.h"

@@ -25,7 +25,7 @@ Polled Poll(CMouse& m) {
 TEST(Mouse, InitAndResetMakeTheDriverCallsWithOnlyTheNamedRegisters) {
   HeadlessMachine hm;
   std::vector<CpuRegs> calls;
-  hm->SetInterrupt(0x33, [&](CpuRegs& r) {
+  hm->Bus().SetInterrupt(0x33, [&](CpuRegs& r) {
     calls.push_back(r);
     if (r.ax() == 0) r.SetAx(0xFFFF);
   });

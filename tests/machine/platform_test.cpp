@@ -34,7 +34,7 @@ TEST(Dpmi, DosMemoryIsAllocatedFreedAndRefusedWhenExhausted) {
   EXPECT_NE(a.dx, b.dx);        // each has its own selector
   // The block is reachable through flat addressing of the first megabyte.
   ASSERT_NE(RealPtr(a.ax, 0, 129 * 16), nullptr);
-  EXPECT_EQ(RealPtr(a.ax, 0), m->Conventional() + a.ax * 16);
+  EXPECT_EQ(RealPtr(a.ax, 0), m->Bus().Conventional() + a.ax * 16);
 
   DpmiRegs big = Call(DPMI_ALLOC_DOS_MEMORY, 0xF000);
   EXPECT_TRUE(big.carry);
@@ -48,7 +48,7 @@ TEST(Dpmi, DosMemoryIsAllocatedFreedAndRefusedWhenExhausted) {
 
 TEST(Dpmi, InterruptReachesItsDeviceAndAnUnservedOneLeavesTheBlock) {
   HeadlessMachine m;
-  m->SetInterrupt(0x33, [](CpuRegs& r) {
+  m->Bus().SetInterrupt(0x33, [](CpuRegs& r) {
     r.SetAx(uint16_t(r.ax() + 1));
     r.SetCx(0x1234);
   });
@@ -75,10 +75,10 @@ TEST(Dpmi, PhysicalMappingsOfTextMemoryAndDeviceMemory) {
   DpmiRegs text = Call(DPMI_MAP_PHYSICAL, 0x000B, 0x8000, 0, 0, 4000);
   ASSERT_FALSE(text.carry);
   uint32_t linear = (uint32_t(text.bx) << 16) | text.cx;
-  EXPECT_EQ(FlatPtr(linear, 4000), m->Conventional() + 0xB8000);
+  EXPECT_EQ(FlatPtr(linear, 4000), m->Bus().Conventional() + 0xB8000);
 
   std::vector<uint8_t> vram(1 << 20);
-  m->AddPhysicalRegion(0xE0000000, uint32_t(vram.size()), vram.data());
+  m->Bus().AddPhysicalRegion(0xE0000000, uint32_t(vram.size()), vram.data());
   DpmiRegs fb = Call(DPMI_MAP_PHYSICAL, 0xE000, 0x0000, 0, 0x0009, 0x6000);  // 614,400 bytes
   ASSERT_FALSE(fb.carry);
   uint32_t fbLinear = (uint32_t(fb.bx) << 16) | fb.cx;

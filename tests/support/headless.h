@@ -7,7 +7,7 @@
 #include <functional>
 #include <memory>
 
-#include "machine/headless_host.h"
+#include "hosts/headless/headless_host.h"
 #include "machine/machine.h"
 #include "machine/vbe_bios.h"
 

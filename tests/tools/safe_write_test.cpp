@@ -17,8 +17,9 @@
 #include <tuple>
 #include <vector>
 
-#include "lib/file_bytes.h"
-#include "lib/safe_write.h"
+#include "files/safe_read.h"
+#include "files/safe_write.h"
+#include "files/shown.h"
 #include "lib/tool_error.h"
 #include "support/headless.h"
 #include "support/run_command.h"
@@ -141,7 +142,7 @@ TEST_P(SafeWrite, LeavesTheOldFilesOrWritesTheRightOne) {
       try {
         WriteFileBytes(target, bytes, temporary);
         EXPECT_NE(c.written, nullptr) << "written, not refused";
-      } catch (const CToolError& x) {
+      } catch (const std::runtime_error& x) {
         const std::string message = x.what();
         EXPECT_EQ(c.written, nullptr) << message;
         if (c.message != nullptr) {
@@ -157,7 +158,7 @@ TEST_P(SafeWrite, LeavesTheOldFilesOrWritesTheRightOne) {
         ::setrlimit(RLIMIT_FSIZE, &limit);
         try {
           WriteFileBytes(target, bytes, temporary);
-        } catch (const CToolError& x) {
+        } catch (const std::runtime_error& x) {
           ::_exit(std::string(x.what()).find(c.message) != std::string::npos ? 0 : 2);
         }
         ::_exit(3);
@@ -210,7 +211,7 @@ TEST(SafeRead, RefusesWhatIsNoRegularFile) {
     try {
       ReadFileBytes(dir.Path() / name);
       ADD_FAILURE() << name << " was read";
-    } catch (const CToolError& x) {
+    } catch (const std::runtime_error& x) {
       EXPECT_NE(std::string(x.what()).find(message), std::string::npos) << x.what();
     }
   }

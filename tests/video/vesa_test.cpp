@@ -66,7 +66,7 @@ TEST(Vesa, EachFailureOfInitPrintsItsMessageAndLeavesTheStartUpModeInForce) {
       EXPECT_EQ(CurrentModeByBios(), 0x03);
     }
     EXPECT_FALSE(m.host->displayOpen);
-    EXPECT_EQ(m->MappingCount(), 0u);
+    EXPECT_EQ(m->Bus().MappingCount(), 0u);
     EXPECT_EQ(m->LargestFreeParagraphs(), freeBefore);  // the low block went back
     EXPECT_EQ(video.AddSprite(nullptr, {0, 0}, 0, SPRITE_VISIBLE), 0);
     video.Update();  // does nothing
@@ -84,7 +84,7 @@ TEST(Vesa, NoMemoryForTheScreenBufferClosesTheDisplayAgain) {
   EXPECT_EQ(video.initialised, 0u);
   EXPECT_EQ(CurrentModeByBios(), 0x03);
   EXPECT_FALSE(m.host->displayOpen);
-  EXPECT_EQ(m->MappingCount(), 0u);
+  EXPECT_EQ(m->Bus().MappingCount(), 0u);
   EXPECT_EQ(video.Init(), 1);  // and all is well once memory is there
 }
 
@@ -201,7 +201,7 @@ TEST(Vesa, InitTwiceChangesNothingAndCloseBringsTheStartUpModeBack) {
   video.Close();
   EXPECT_EQ(CurrentModeByBios(), 0x0003);
   EXPECT_FALSE(m.host->displayOpen);
-  EXPECT_EQ(m->MappingCount(), 0u);
+  EXPECT_EQ(m->Bus().MappingCount(), 0u);
   EXPECT_EQ(m->LargestFreeParagraphs(), freeWhileOpen + 129);
   EXPECT_EQ(m.host->out, "");
 }
@@ -219,10 +219,10 @@ TEST(Vesa, TheStartUpTextModeIsNotAModeTheLayerSets) {
   EXPECT_EQ(VesaSetMode(0x114, 0, info), 1);  // another mode replaces it
   EXPECT_EQ(info.width, 800);
   EXPECT_EQ(m->Vbe().LastSetModeRequest(), 0xC114);
-  EXPECT_EQ(m->MappingCount(), 1u);  // the first mapping was given back
+  EXPECT_EQ(m->Bus().MappingCount(), 1u);  // the first mapping was given back
   VesaClose();
   EXPECT_EQ(CurrentModeByBios(), 0x0003);
-  EXPECT_EQ(m->MappingCount(), 0u);
+  EXPECT_EQ(m->Bus().MappingCount(), 0u);
 }
 
 }  // namespace

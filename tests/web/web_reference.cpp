@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "app/viewer.h"
-#include "lib/file_bytes.h"
-#include "lib/safe_write.h"
+#include "files/safe_read.h"
+#include "files/safe_write.h"
 #include "machine/text_screen.h"
 #include "support/fixture_magazine.h"
 #include "support/headless.h"

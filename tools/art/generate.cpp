@@ -6,7 +6,7 @@
 #include <filesystem>
 
 #include "art/palette.h"
-#include "lib/safe_write.h"
+#include "files/safe_write.h"
 #include "lib/tool_error.h"
 
 namespace {
@@ -43,7 +43,7 @@ bool GenerateAll(const GenerateOptions& options, std::vector<std::string>* writt
       const std::string text = PaletteText();
       WriteFileText(options.paletteFile, text);
     }
-  } catch (const CToolError& x) {
+  } catch (const std::runtime_error& x) {
     if (error) *error = x.what();
     return false;
   }

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "format/utf8.h"
-#include "lib/file_bytes.h"
+#include "files/safe_read.h"
 
 namespace {
 

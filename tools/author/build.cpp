@@ -14,8 +14,8 @@
 
 #include "author/check.h"
 #include "format/picture.h"
-#include "lib/file_bytes.h"
-#include "lib/safe_write.h"
+#include "files/safe_read.h"
+#include "files/safe_write.h"
 #include "author/font_family.h"
 #include "author/markdown.h"
 #include "author/page_compiler.h"

@@ -6,7 +6,7 @@
 
 #include "author/build.h"
 #include "convert/commands.h"
-#include "lib/file_bytes.h"
+#include "files/safe_read.h"
 #include "lib/pack_writer.h"
 #include "xm/tune_file.h"
 

@@ -9,12 +9,13 @@
 
 #include "author/build.h"
 #include "author/resource_reader.h"
-#include "lib/file_bytes.h"
-#include "lib/file_name.h"
+#include "files/safe_read.h"
+#include "files/plain_name.h"
 #include "author/tda.h"
 #include "format/byte_reader.h"
 #include "format/exit_screen.h"
 #include "format/picture.h"
+#include "format/xm_header.h"
 
 namespace {
 
@@ -158,17 +159,24 @@ void CChecker::CheckPictures() {
 }
 
 std::string ModuleProblemOf(const std::vector<uint8_t>& b) {
-  static const char ID[] = "Extended Module: ";
-  if (b.size() < 74) return "is too short for an XM module (" + std::to_string(b.size()) + " bytes)";
-  if (std::memcmp(b.data(), ID, 17) != 0) return "does not begin with \"Extended Module: \"";
-  if (b[37] != 0x1A) return "has no 0x1A at byte 37";
-  uint16_t version = Le16(b, 58);
-  if (version < 0x0104) {
-    char v[8];
-    std::snprintf(v, sizeof v, "%04X", unsigned(version));
-    return std::string("is of XM version ") + v + "; the loader takes 0104 and later";
+  xm::Header header;
+  switch (xm::CheckHeader(b, header)) {
+    case xm::HeaderProblem::NONE:
+      return {};
+    case xm::HeaderProblem::SHORT:
+      return "is too short for an XM module (" + std::to_string(b.size()) + " bytes)";
+    case xm::HeaderProblem::SIGNATURE:
+      return "does not begin with \"" + std::string(xm::SIGNATURE) + "\"";
+    case xm::HeaderProblem::MARKER:
+      return "has no 0x1A at byte " + std::to_string(xm::MARKER_OFFSET);
+    case xm::HeaderProblem::VERSION: {
+      char v[8];
+      std::snprintf(v, sizeof v, "%04X", unsigned(header.version));
+      return std::string("is of XM version ") + v + "; the loader takes 0104 and later";
+    }
+    case xm::HeaderProblem::NO_INSTRUMENTS:
+      return "has no instruments";
   }
-  if (Le16(b, 72) == 0) return "has no instruments";
   return {};
 }
 

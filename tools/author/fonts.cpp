@@ -2,7 +2,7 @@
 
 #include <exception>
 
-#include "lib/file_bytes.h"
+#include "files/safe_read.h"
 
 void CFontSet::SetWidths(int font, std::vector<uint8_t> bytes) {
   widths[font - 1] = std::move(bytes);

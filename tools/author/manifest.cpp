@@ -5,8 +5,9 @@
 #include <sstream>
 
 #include "author/tda.h"
-#include "lib/file_bytes.h"
-#include "lib/file_name.h"
+#include "files/safe_read.h"
+#include "files/plain_name.h"
+#include "files/shown.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <memory>
 #include <set>
 
-#include "lib/file_name.h"
+#include "files/plain_name.h"
 #include "format/utf8.h"
 
 namespace fs = std::filesystem;

@@ -6,7 +6,7 @@
 #include <optional>
 #include <set>
 
-#include "lib/file_name.h"
+#include "files/plain_name.h"
 
 std::map<std::string, int> DefaultStyles() {
   return {{"body", 1}, {"heading", 2}, {"link", 3}, {"code", 4}, {"accent", 5}};

@@ -7,7 +7,7 @@
 #include "author/tda.h"
 #include "convert/png_file.h"
 #include "format/panel_layout.h"
-#include "lib/file_name.h"
+#include "files/plain_name.h"
 #include "page/page.h"
 #include "resource/resource.h"
 

@@ -5,7 +5,7 @@
 #include <cstdlib>
 
 #include "format/pack_format.h"
-#include "machine/headless_host.h"
+#include "hosts/headless/headless_host.h"
 #include "machine/machine.h"
 #include "resource/resource.h"
 

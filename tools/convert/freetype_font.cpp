@@ -10,7 +10,7 @@
 
 #include "convert/box_glyphs.h"
 #include "convert/convert_error.h"
-#include "lib/file_bytes.h"
+#include "files/safe_read.h"
 
 namespace {
 

@@ -5,8 +5,8 @@
 #include <cstring>
 
 #include "convert/convert_error.h"
-#include "lib/file_bytes.h"
-#include "lib/safe_write.h"
+#include "files/safe_read.h"
+#include "files/safe_write.h"
 
 namespace {
 

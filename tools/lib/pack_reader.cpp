@@ -4,27 +4,12 @@
 
 #include <cstdio>
 
+#include "files/shown.h"
 #include "format/pack_format.h"
-#include "lib/file_bytes.h"
+#include "files/safe_read.h"
 #include "lib/tool_error.h"
 
 namespace fs = std::filesystem;
-
-std::string PrintableName(std::string_view name) {
-  std::string out;
-  for (char c : name) {
-    if (c >= 0x20 && c < 0x7F && c != '"' && c != '\\') {
-      out += c;
-    } else {
-      char hex[8];
-      std::snprintf(hex, sizeof hex, "\\x%02X", unsigned(uint8_t(c)));
-      out += hex;
-    }
-  }
-  return out;
-}
-
-std::string QuotedName(std::string_view name) { return "\"" + PrintableName(name) + "\""; }
 
 void CPackReader::Fail(const std::string& why) const { throw CToolError(Shown(file.Path()) + ": " + why); }
 

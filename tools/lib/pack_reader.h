@@ -10,7 +10,7 @@
 #include <string_view>
 #include <vector>
 
-#include "lib/file_bytes.h"
+#include "files/safe_read.h"
 
 struct PackListing {
   std::string name;  // up to its NUL terminator, at most 12 characters
@@ -38,7 +38,3 @@ class CPackReader {
   std::vector<PackListing> entries;
 };
 
-// An entry's name as it is shown: bytes outside printable ASCII (and the
-// quote and backslash) written as \xNN; quoted for messages.
-std::string PrintableName(std::string_view name);
-std::string QuotedName(std::string_view name);

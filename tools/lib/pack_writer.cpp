@@ -6,8 +6,8 @@
 #include <climits>
 
 #include "format/pack_format.h"
-#include "lib/file_name.h"
-#include "lib/safe_write.h"
+#include "files/plain_name.h"
+#include "files/safe_write.h"
 #include "lib/tool_error.h"
 
 namespace {

@@ -5,7 +5,8 @@
 
 #include "author/build.h"
 #include "author/check.h"
-#include "lib/file_bytes.h"
+#include "files/safe_read.h"
+#include "files/shown.h"
 #include "lib/tool_error.h"
 #include "mag/commands.h"
 

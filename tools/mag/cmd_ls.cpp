@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "lib/pack_reader.h"
+#include "files/shown.h"
 #include "mag/commands.h"
 
 namespace {

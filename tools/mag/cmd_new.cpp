@@ -4,7 +4,8 @@
 #include <memory>
 
 #include "art/text.h"
-#include "lib/file_bytes.h"
+#include "files/safe_read.h"
+#include "files/shown.h"
 #include "lib/tool_error.h"
 #include "mag/commands.h"
 #include "starter/starter.h"

@@ -8,7 +8,8 @@
 #include <vector>
 
 #include "format/pack_format.h"
-#include "lib/file_bytes.h"
+#include "files/safe_read.h"
+#include "files/shown.h"
 #include "lib/pack_writer.h"
 #include "lib/tool_error.h"
 #include "mag/commands.h"

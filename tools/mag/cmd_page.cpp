@@ -7,10 +7,11 @@
 #include <vector>
 
 #include "author/markdown.h"
+#include "files/shown.h"
 #include "format/picture.h"
-#include "lib/file_bytes.h"
-#include "lib/file_name.h"
-#include "lib/safe_write.h"
+#include "files/safe_read.h"
+#include "files/plain_name.h"
+#include "files/safe_write.h"
 #include "lib/tool_error.h"
 #include "mag/commands.h"
 

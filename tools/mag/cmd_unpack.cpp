@@ -7,9 +7,10 @@
 #include <vector>
 
 #include "format/pack_format.h"
-#include "lib/file_bytes.h"
-#include "lib/file_name.h"
-#include "lib/safe_write.h"
+#include "files/safe_read.h"
+#include "files/plain_name.h"
+#include "files/safe_write.h"
+#include "files/shown.h"
 #include "lib/pack_reader.h"
 #include "lib/tool_error.h"
 #include "mag/commands.h"

@@ -15,7 +15,8 @@
 #include <memory>
 
 #include "author/build.h"
-#include "lib/file_bytes.h"
+#include "files/safe_read.h"
+#include "files/shown.h"
 #include "lib/tool_error.h"
 #include "mag/commands.h"
 

@@ -3,7 +3,8 @@
 #include <iostream>
 #include <memory>
 
-#include "lib/file_bytes.h"
+#include "files/safe_read.h"
+#include "files/shown.h"
 #include "mag/commands.h"
 #include "web/web_site.h"
 

@@ -5,10 +5,11 @@
 #include <filesystem>
 
 #include "art/pictures.h"
+#include "files/shown.h"
 #include "format/code_page.h"
 #include "format/utf8.h"
-#include "lib/file_bytes.h"
-#include "lib/safe_write.h"
+#include "files/safe_read.h"
+#include "files/safe_write.h"
 #include "lib/tool_error.h"
 
 namespace fs = std::filesystem;

@@ -5,10 +5,11 @@
 #include <algorithm>
 #include <string_view>
 
+#include "files/shown.h"
 #include "format/pack_format.h"
-#include "lib/file_bytes.h"
-#include "lib/file_name.h"
-#include "lib/safe_write.h"
+#include "files/safe_read.h"
+#include "files/plain_name.h"
+#include "files/safe_write.h"
 #include "lib/tool_error.h"
 
 namespace fs = std::filesystem;

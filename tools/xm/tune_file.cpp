@@ -4,8 +4,8 @@
 #include <string_view>
 #include <vector>
 
-#include "lib/file_bytes.h"
-#include "lib/safe_write.h"
+#include "files/safe_read.h"
+#include "files/safe_write.h"
 #include "lib/tool_error.h"
 #include "xm/tune_compiler.h"
 

@@ -2,11 +2,11 @@
 
 #include <string_view>
 
+#include "format/xm_header.h"
 #include "xm/le_store.h"
 
 namespace {
 
-constexpr std::string_view XM_ID = "Extended Module: ";
 constexpr unsigned XM_VERSION = 0x0104;
 constexpr std::uint32_t XM_HEADER_SIZE = 276;          // counted from its own field
 constexpr std::uint32_t XM_PATTERN_HEADER_SIZE = 9;
@@ -97,9 +97,9 @@ std::uint8_t EnvelopeType(const XmEnvelope& envelope) {
 std::uint8_t PointOrZero(int index) { return index >= 0 ? static_cast<std::uint8_t>(index) : 0; }
 
 void PutHeader(std::vector<std::uint8_t>& out, const XmModuleData& module) {
-  PutText(out, XM_ID, XM_ID.size());
+  PutText(out, xm::SIGNATURE, xm::SIGNATURE.size());
   PutText(out, module.name, 20);
-  PutU8(out, 0x1A);
+  PutU8(out, xm::MARKER);
   PutText(out, module.tracker, 20);
   PutU16(out, XM_VERSION);
   PutU32(out, XM_HEADER_SIZE);
