@@ -10,6 +10,6 @@ cmake --build --preset default --target vetra-mag
 cmake --preset web
 cmake --build --preset web
 ./build/default/tools/vetra-mag build mag mag/out
-./build/default/tools/vetra-mag web mag/out build/web/site
+./build/default/tools/vetra-mag web --licence mag/LICENSE mag/out build/web/site
 echo "The sample magazine: http://127.0.0.1:$port/ (Ctrl+C stops the server)"
 exec /usr/bin/python3 -m http.server "$port" --bind 127.0.0.1 --directory build/web/site

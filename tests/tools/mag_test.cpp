@@ -119,7 +119,7 @@ TEST(Mag, ErrorsAreOneLineNamingTheFile) {
   dir.Write("short.dat", std::vector<uint8_t>{3, 0, 0, 0, 1, 2});
   dir.Write("reader/vetra.js", "x");
   dir.Write("reader/vetra.wasm", "x");
-  dir.Write("reader/vetra.html", "<!-- vetra:magazine -->\n<!-- vetra:reader -->\n");
+  dir.Write("reader/vetra.html", "<!-- vetra:licences -->\n<!-- vetra:magazine -->\n<!-- vetra:reader -->\n");
   dir.Write("magazine/vetra2.dat", std::vector<uint8_t>{0, 0, 0, 0});
   // A FIFO is refused at once, as input or output: it is never opened to wait for a writer.
   ASSERT_EQ(::mkfifo((dir.Path() / "fifo").c_str(), 0644), 0);
@@ -152,6 +152,7 @@ TEST(Mag, ErrorsAreOneLineNamingTheFile) {
       {{"web", "--reader", "one", "nothing", "site"}, "one: no web reader here"},
       {{"web", "--reader", "reader", "one", "site"}, "one/vetra2.dat: no pack here"},
       {{"web", "--reader", "reader", "magazine", "short.dat/site"}, "short.dat/site: cannot make the folder"},
+      {{"web", "--reader", "reader", "--licence", "missing.txt", "magazine", "site"}, "missing.txt"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.args[0] + " " + c.args.back());
@@ -160,6 +161,48 @@ TEST(Mag, ErrorsAreOneLineNamingTheFile) {
   EXPECT_FALSE(fs::exists(dir.Path() / "fresh"));
   EXPECT_FALSE(fs::exists(dir.Path() / "p.dat"));
   EXPECT_FALSE(fs::exists(dir.Path() / "out"));
+}
+
+// A published reader carries its licences, linked from the page: the reader's
+// and its libraries' with the GPL's text, where its source is, and the
+// magazine's licence only when its authors give one.
+TEST(Mag, WebSiteCarriesTheLicencesAndLinksThem) {
+  TempDir dir;
+  dir.Write("reader/vetra.js", "x");
+  dir.Write("reader/vetra.wasm", "x");
+  dir.Write("reader/vetra.html", "<!-- vetra:licences -->\n<!-- vetra:magazine -->\n<!-- vetra:reader -->\n");
+  dir.Write("magazine/vetra2.dat", std::vector<uint8_t>{0, 0, 0, 0});
+  dir.Write("own.txt", "Words & pictures: CC BY-SA 4.0\n");
+  struct Case {
+    std::vector<std::string> args;
+    const char* licences;  // the file that holds the licences
+    const char* page;      // the page, and its link to them
+    const char* link;
+    const char* own;  // the magazine's licence as it stands there; empty: none
+  } cases[] = {
+      {{"--licence", "own.txt", "magazine", "site"}, "site/licences.txt", "site/index.html",
+       "href=\"licences.txt\"", "Words & pictures: CC BY-SA 4.0"},
+      {{"magazine", "bare"}, "bare/licences.txt", "bare/index.html", "href=\"licences.txt\"", ""},
+      {{"--single-file", "--licence", "own.txt", "magazine", "one.html"}, "one.html", "one.html",
+       "href=\"#licences-text\"", "Words &amp; pictures: CC BY-SA 4.0"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.licences);
+    std::vector<std::string> args = {"web", "--reader", "reader"};
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    Result r = RunMag(dir.Path(), args);
+    ASSERT_EQ(r.status, 0) << r.err;
+    const std::string licences = Slurp(dir.Path() / c.licences);
+    for (const char* part : {"Vetra is free software", "Markus Franz Xaver Johannes Oberhumer", "OpenMPT contributors",
+                             "section 3 of the GNU General Public License", "GNU GENERAL PUBLIC LICENSE",
+                             "END OF TERMS AND CONDITIONS"}) {
+      EXPECT_NE(licences.find(part), std::string::npos) << part;
+    }
+    EXPECT_EQ(licences.find("@MAGAZINE_LICENCE@"), std::string::npos);
+    EXPECT_EQ(licences.find("CC BY-SA") != std::string::npos, *c.own != 0);
+    if (*c.own) EXPECT_NE(licences.find(c.own), std::string::npos);
+    EXPECT_NE(Slurp(dir.Path() / c.page).find(c.link), std::string::npos);
+  }
 }
 
 TEST(Mag, TuneAndArtMakeWhatTheirLibrariesMake) {

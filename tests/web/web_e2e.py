@@ -1,8 +1,9 @@
 #!/usr/bin/python3
 """The web reader as a browser shows it: a site that `vetra-mag web` makes
 from the fixture magazine, served on 127.0.0.1 and read in headless Chromium,
-shows the headless machine's main menu pixel for pixel, turns pages on a link
-click, a key and a wheel step, and ends with the exit text screen in the page;
+shows the headless machine's main menu pixel for pixel, links the licences
+written beside it from outside the canvas, turns pages on a link click, a key
+and a wheel step, and ends with the exit text screen in the page;
 the --single-file page opened from a file:// address shows the same menu.
 
 Exit status 77 (skipped) when the web reader is not built or the browser
@@ -17,6 +18,7 @@ import sys
 import tempfile
 import threading
 import time
+import urllib.request
 
 SKIP = 77
 WIDTH, HEIGHT = 640, 480
@@ -62,6 +64,14 @@ READ_TEXT_SCREEN = """
 var t = document.getElementById('textscreen'), c = document.getElementById('screen');
 if (!t || t.style.display !== 'block' || c.style.display !== 'none') return null;
 return t.textContent;
+"""
+# The licences' link: its address, whether it lies over the canvas, whether it shows.
+READ_LICENCES_LINK = """
+var a = document.getElementById('licences'), c = document.getElementById('screen');
+if (!a) return null;
+var l = a.getBoundingClientRect(), s = c.getBoundingClientRect();
+var over = l.left < s.right && s.left < l.right && l.top < s.bottom && s.top < l.bottom;
+return [a.getAttribute('href'), over, l.width > 0 && l.height > 0];
 """
 
 
@@ -149,7 +159,8 @@ def main():
 
         server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), functools.partial(Quiet, directory=site))
         threading.Thread(target=server.serve_forever, daemon=True).start()
-        address = "http://127.0.0.1:%d/index.html?/nointro" % server.server_address[1]
+        base = "http://127.0.0.1:%d/" % server.server_address[1]
+        address = base + "index.html?/nointro"
         check = Check()
         driver = browser()
         try:
@@ -171,6 +182,11 @@ def main():
             check(ok, "the served page shows the headless main menu (difference: %s)" % diff)
             check(wait_for(lambda: driver.title.startswith("Vetra - "), 10.0),
                   "the page's title names the page shown (%r)" % driver.title)
+            link = driver.execute_script(READ_LICENCES_LINK)
+            with urllib.request.build_opener(urllib.request.ProxyHandler({})).open(base + "licences.txt") as r:
+                licences = r.read()
+            check(link == ["licences.txt", False, True] and b"GNU GENERAL PUBLIC LICENSE" in licences,
+                  "the page links the licences beside the canvas, not over it (%r)" % (link,))
 
             screen = driver.find_element(By.ID, "screen")
             scale = driver.execute_script("return arguments[0].getBoundingClientRect().width / 640;", screen)

@@ -16,6 +16,9 @@ void AddWebCommand(CLI::App& app) {
       "pack and the files of its data/ folder) under SITE/magazine: serve SITE with any static web\n"
       "server. With --single-file, one self-contained page instead (SITE/index.html, or SITE itself\n"
       "when it ends in .html) that opens from a double click, without a server.\n"
+      "Beside the reader go its licences (SITE/licences.txt, or inside the single page), linked from\n"
+      "the page: the reader's and its libraries', where its source is, and the magazine's own\n"
+      "licence when --licence names it; without it, none is claimed for the magazine.\n"
       "The reader's switches go after a '?' in the address: index.html?/nointro.\n"
       "Without --reader, the web reader built by \"cmake --preset web\" in this source tree is used,\n"
       "else the installed one.");
@@ -23,6 +26,8 @@ void AddWebCommand(CLI::App& app) {
       ->required();
   cmd->add_option("site", options->site, "The folder to write the site into (made when missing)")->required();
   cmd->add_option("--reader", options->reader, "The web reader's folder (vetra.js, vetra.wasm, vetra.html)");
+  cmd->add_option("--licence", options->magazineLicence,
+                  "A text file with the magazine's licence, as its authors give it, for the site's licences");
   cmd->add_flag("--single-file", options->singleFile, "Write one self-contained .html page");
   cmd->callback([options] {
     auto written = PublishWebSite(*options);

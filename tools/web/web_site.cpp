@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <string_view>
+#include <utility>
 
 #include "files/shown.h"
 #include "format/pack_format.h"
@@ -11,6 +12,7 @@
 #include "files/plain_name.h"
 #include "files/safe_write.h"
 #include "lib/tool_error.h"
+#include "site_licences.h"
 
 namespace fs = std::filesystem;
 
@@ -20,11 +22,15 @@ namespace {
 constexpr const char* READER_SCRIPT = "vetra.js";
 constexpr const char* READER_WASM = "vetra.wasm";
 constexpr const char* READER_PAGE = "vetra.html";
-// Where the page takes the magazine and the reader in.
+// Where the page takes the magazine, the reader and the link to the licences in.
 constexpr std::string_view MAGAZINE_MARK = "<!-- vetra:magazine -->";
 constexpr std::string_view READER_MARK = "<!-- vetra:reader -->";
+constexpr std::string_view LICENCES_MARK = "<!-- vetra:licences -->";
 // The site's folder for the magazine's files.
 constexpr const char* SITE_MAGAZINE = "magazine";
+// The licences beside the reader, and where their text takes the magazine's own.
+constexpr const char* SITE_LICENCES_FILE = "licences.txt";
+constexpr std::string_view MAGAZINE_LICENCE_MARK = "@MAGAZINE_LICENCE@";
 
 struct MagazineFile {
   std::string name;  // relative to the magazine's folder, '/' between parts
@@ -156,18 +162,52 @@ std::string Base64(std::span<const uint8_t> bytes) {
   return out;
 }
 
-// The page with the magazine's script and the reader's in place of their marks.
-std::string FillPage(const fs::path& pageFile, const std::string& page, const std::string& magazine,
-                     const std::string& reader) {
-  const size_t m = page.find(MAGAZINE_MARK);
-  const size_t r = page.find(READER_MARK);
-  if (m == std::string::npos || r == std::string::npos || r < m) {
-    throw CToolError(Shown(pageFile) + ": not the web reader's page (its marks are missing)");
+// The page with each mark replaced by its text; every mark must be there. The
+// marks are found in the page as it is, never in a text put in for another.
+std::string FillPage(const fs::path& pageFile, const std::string& page,
+                     std::vector<std::pair<std::string_view, std::string>> fills) {
+  std::vector<std::pair<size_t, size_t>> places;  // where each mark is, and which fill
+  for (size_t i = 0; i < fills.size(); ++i) {
+    const size_t at = page.find(fills[i].first);
+    if (at == std::string::npos) {
+      throw CToolError(Shown(pageFile) + ": not the web reader's page (its marks are missing)");
+    }
+    places.emplace_back(at, i);
   }
-  std::string out = page.substr(0, m) + magazine;
-  out += page.substr(m + MAGAZINE_MARK.size(), r - m - MAGAZINE_MARK.size());
-  out += reader;
-  out += page.substr(r + READER_MARK.size());
+  std::sort(places.begin(), places.end());
+  std::string out;
+  size_t from = 0;
+  for (const auto& [at, i] : places) {
+    out += page.substr(from, at - from) + fills[i].second;
+    from = at + fills[i].first.size();
+  }
+  return out + page.substr(from);
+}
+
+// The site's licences: the reader's and its libraries', where its source is,
+// the magazine's licence as its authors give it (or nothing), and the GPL.
+std::string SiteLicences(const fs::path& magazineLicence) {
+  std::string text(SITE_LICENCES);
+  const std::string own = magazineLicence.empty() ? "" : Text(ReadFileBytes(magazineLicence));
+  const size_t at = text.find(MAGAZINE_LICENCE_MARK);
+  if (at != std::string::npos) text.replace(at, MAGAZINE_LICENCE_MARK.size(), own);
+  return text;
+}
+
+// Text as the content of an HTML element.
+std::string HtmlText(std::string_view s) {
+  std::string out;
+  for (char c : s) {
+    if (c == '&') {
+      out += "&amp;";
+    } else if (c == '<') {
+      out += "&lt;";
+    } else if (c == '>') {
+      out += "&gt;";
+    } else {
+      out += c;
+    }
+  }
   return out;
 }
 
@@ -200,6 +240,7 @@ std::vector<fs::path> PublishWebSite(const WebSiteOptions& options) {
   const std::string page = Text(ReadFileBytes(pageFile));
   const std::vector<uint8_t> script = ReadFileBytes(reader / READER_SCRIPT);
   const std::vector<uint8_t> wasm = ReadFileBytes(reader / READER_WASM);
+  const std::string licences = SiteLicences(options.magazineLicence);
   std::vector<fs::path> written;
 
   std::string magazine = "<script>\nvar vetraMagazine = {files: [\n";
@@ -217,7 +258,12 @@ std::vector<fs::path> PublishWebSite(const WebSiteOptions& options) {
                                 "  for (var i = 0; i < s.length; i++) b[i] = s.charCodeAt(i);\n"
                                 "  return b;\n})(atob(\"" + Base64(wasm) + "\"));\n</script>\n<script>\n" +
                                 code + "\n</script>";
-    const std::string single = FillPage(pageFile, page, magazine, readerScripts);
+    // The licences travel inside the page, shown over it when their link is followed.
+    const std::string licenceLink = "<a id=\"licences\" href=\"#licences-text\">Licences</a>\n"
+                                    "<pre id=\"licences-text\"><a href=\"#\">Back to the magazine</a>\n\n" +
+                                    HtmlText(licences) + "</pre>";
+    const std::string single = FillPage(pageFile, page, {{MAGAZINE_MARK, magazine}, {READER_MARK, readerScripts},
+                                                         {LICENCES_MARK, licenceLink}});
     fs::path out = options.site;
     if (out.extension() != ".html") {
       MakeFolder(out);
@@ -236,7 +282,9 @@ std::vector<fs::path> PublishWebSite(const WebSiteOptions& options) {
   }
   magazine += "]};\n</script>";
   const std::string readerScripts = std::string("<script src=\"") + READER_SCRIPT + "\"></script>";
-  const std::string index = FillPage(pageFile, page, magazine, readerScripts);
+  const std::string licenceLink = std::string("<a id=\"licences\" href=\"") + SITE_LICENCES_FILE + "\">Licences</a>";
+  const std::string index = FillPage(pageFile, page, {{MAGAZINE_MARK, magazine}, {READER_MARK, readerScripts},
+                                                      {LICENCES_MARK, licenceLink}});
   MakeFolder(options.site);
   const fs::path magazineDir = options.site / SITE_MAGAZINE;
   MakeFolder(magazineDir / pack::DATA_FOLDER);
@@ -246,8 +294,9 @@ std::vector<fs::path> PublishWebSite(const WebSiteOptions& options) {
   }
   WriteFileBytes(options.site / READER_SCRIPT, script);
   WriteFileBytes(options.site / READER_WASM, wasm);
+  WriteFileText(options.site / SITE_LICENCES_FILE, licences);
   WriteFileText(options.site / "index.html", index);
   written.insert(written.end(), {options.site / READER_SCRIPT, options.site / READER_WASM,
-                                 options.site / "index.html"});
+                                 options.site / SITE_LICENCES_FILE, options.site / "index.html"});
   return written;
 }
