@@ -110,8 +110,20 @@ class CMarkdown {
   std::string Text(std::string_view text, int line, TextUse use);
   // A link's target as the markup writes it, or "silence" after an error.
   std::string Target(std::string_view url, int line);
-  // The inline children of a block as markup; a soft break is a new line.
-  void Inlines(cmark_node* parent, std::string& out, int& line, std::vector<Figure>& figures);
+  // The markup lines of one paragraph or heading, written as its inlines
+  // are read, one for each line of the source.
+  struct Lines {
+    std::string lead;  // what the first line starts with: a list marker or a directive, and a space
+    bool joined;       // a heading: its lines are one line of markup
+    int line;          // the source line of the line being written
+    bool any = false;
+    std::string piece;  // the line being written
+    std::vector<Figure> figures;
+  };
+  // The inline children of a block as markup; a soft break ends a line.
+  void Inlines(cmark_node* parent, Lines& lines);
+  // The line being written, into the markup.
+  void EndLine(Lines& lines);
   // Plain text of the inline children (the title strip takes no markup).
   std::string PlainText(cmark_node* parent, int line);
   // A paragraph (or the text of a heading) as markup lines, the first with `marker`.
@@ -221,7 +233,9 @@ std::string CMarkdown::Target(std::string_view url, int line) {
   return file + where;
 }
 
-void CMarkdown::Inlines(cmark_node* parent, std::string& out, int& line, std::vector<Figure>& figures) {
+void CMarkdown::Inlines(cmark_node* parent, Lines& lines) {
+  std::string& out = lines.piece;
+  const int& line = lines.line;
   for (cmark_node* n = cmark_node_first_child(parent); n != nullptr; n = cmark_node_next(n)) {
     const char* literal = cmark_node_get_literal(n);
     const std::string_view text = literal ? literal : "";
@@ -230,12 +244,13 @@ void CMarkdown::Inlines(cmark_node* parent, std::string& out, int& line, std::ve
         out += Text(text, line, TextUse::SPAN);
         break;
       case CMARK_NODE_SOFTBREAK:
-        out += '\n';
-        ++line;
+        EndLine(lines);
+        ++lines.line;
         break;
       case CMARK_NODE_LINEBREAK:
-        out += "\\\n";
-        ++line;
+        out += '\\';
+        EndLine(lines);
+        ++lines.line;
         break;
       case CMARK_NODE_CODE:
         // The code style by its name: its text escaped as any other, so that
@@ -245,31 +260,31 @@ void CMarkdown::Inlines(cmark_node* parent, std::string& out, int& line, std::ve
       case CMARK_NODE_EMPH:
         // Emphasis within emphasis stays in the one accent style.
         if (accents++ == 0) out += '*';
-        Inlines(n, out, line, figures);
+        Inlines(n, lines);
         if (--accents == 0) out += '*';
         break;
       case CMARK_NODE_STRONG:
         out += "{heading ";
-        Inlines(n, out, line, figures);
+        Inlines(n, lines);
         out += '}';
         break;
       case CMARK_NODE_LINK: {
         const char* url = cmark_node_get_url(n);
         out += '[';
-        Inlines(n, out, line, figures);
+        Inlines(n, lines);
         out += "](" + Target(url ? url : "", line) + ")";
         break;
       }
       case CMARK_NODE_IMAGE: {
         const char* url = cmark_node_get_url(n);
-        figures.push_back({url ? url : "", line});
+        lines.figures.push_back({url ? url : "", line});
         break;
       }
       case CMARK_NODE_HTML_INLINE:
         Error(line, "HTML is not shown on a page: " + Excerpt(text));
         break;
       default:
-        Inlines(n, out, line, figures);
+        Inlines(n, lines);
     }
   }
 }
@@ -287,47 +302,40 @@ std::string CMarkdown::PlainText(cmark_node* parent, int line) {
   return out;
 }
 
+void CMarkdown::EndLine(Lines& lines) {
+  std::string& piece = lines.piece;
+  const size_t lead = piece.find_first_not_of(' ');
+  if (lead == std::string::npos) {
+    piece.clear();
+    return;
+  }
+  piece.erase(0, lead);
+  // A line that would read as a directive, a comment or a list item starts
+  // with an escape instead.
+  const unsigned char c0 = static_cast<unsigned char>(piece[0]);
+  const bool letter = (c0 >= 'a' && c0 <= 'z') || (c0 >= 'A' && c0 <= 'Z');
+  if (!letter && c0 != '\\' && c0 != '*' && c0 != '`' && c0 != '[' && c0 != '{') piece.insert(0, 1, '\\');
+  if (lines.joined && lines.any) {
+    result.markup.back() = ' ';
+    result.markup += piece;
+    result.markup += '\n';
+  } else {
+    Line(lines.any ? piece : lines.lead + piece, lines.line);
+  }
+  lines.any = true;
+  piece.clear();
+}
+
 void CMarkdown::Paragraph(cmark_node* node, const std::string& marker, const std::string& directive) {
   const int first = cmark_node_get_start_line(node);
-  int line = first;
-  std::string text;
-  std::vector<Figure> figures;
-  Inlines(node, text, line, figures);
-  // Each source line becomes a markup line; one that would read as a
-  // directive, a comment or a list item starts with an escape instead.
-  size_t start = 0;
-  int n = 0;
-  bool any = false;
-  while (start <= text.size()) {
-    size_t end = text.find('\n', start);
-    if (end == std::string::npos) end = text.size();
-    std::string piece = text.substr(start, end - start);
-    start = end + 1;
-    size_t lead = piece.find_first_not_of(' ');
-    piece = lead == std::string::npos ? "" : piece.substr(lead);
-    if (piece.empty()) {
-      ++n;
-      continue;
-    }
-    const unsigned char c0 = static_cast<unsigned char>(piece[0]);
-    const bool letter = (c0 >= 'a' && c0 <= 'z') || (c0 >= 'A' && c0 <= 'Z');
-    if (!letter && piece[0] != '\\' && piece[0] != '*' && piece[0] != '`' && piece[0] != '[' &&
-        piece[0] != '{') {
-      piece = "\\" + piece;
-    }
-    if (!any) piece = (directive.empty() ? (marker.empty() ? "" : marker + " ") : directive + " ") + piece;
-    if (!directive.empty() && any) {
-      // A heading is one line of markup.
-      result.markup.pop_back();
-      result.markup += " " + piece + "\n";
-    } else {
-      Line(piece, first + n);
-    }
-    any = true;
-    ++n;
-  }
-  if (!any && !marker.empty()) Line(marker, first);
-  for (const Figure& figure : figures) {
+  Lines lines;
+  lines.lead = !directive.empty() ? directive + " " : marker.empty() ? "" : marker + " ";
+  lines.joined = !directive.empty();
+  lines.line = first;
+  Inlines(node, lines);
+  EndLine(lines);
+  if (!lines.any && !marker.empty()) Line(marker, first);
+  for (const Figure& figure : lines.figures) {
     // A picture's name is the one word of an @figure line.
     std::string problem = PlainNameProblem(figure.name);
     if (problem.empty() && figure.name.find(' ') != std::string::npos) {
@@ -474,6 +482,9 @@ MarkdownResult CMarkdown::Run(std::string_view source) {
     return result;
   }
   if (!NestingFits(document.get())) return result;
+  // Room for the markup, which is about as long as the source: pages not
+  // written to are not taken, and it is never copied to grow.
+  result.markup.reserve(source.size() + source.size() / 2 + 4096);
   Block(document.get());
   return result;
 }
@@ -541,6 +552,13 @@ PageSourceResult CompilePageSource(std::string_view source, bool markdown, PageO
   if (!markdown) {
     out.page = CompilePage(source, options);
     out.page.errors = Collapsed(std::move(out.page.errors));
+    return out;
+  }
+  if (source.size() > MARKDOWN_SOURCE_SIZE) {
+    out.page.errors.push_back({0, "the source has " + std::to_string(source.size()) +
+                                      " bytes; a Markdown source has at most " +
+                                      std::to_string(MARKDOWN_SOURCE_SIZE >> 20) + " MiB (" +
+                                      std::to_string(MARKDOWN_SOURCE_SIZE) + " bytes)"});
     return out;
   }
   // Bytes that are not UTF-8 are refused here with their line, as markup
