@@ -37,13 +37,19 @@ bool IsMarkupChar(char32_t cp) {
   return cp == '\\' || cp == '*' || cp == '`' || cp == '[' || cp == ']' || cp == '{' || cp == '}';
 }
 
-// Author text quoted in a message: one line, and not too long.
-std::string Excerpt(std::string_view text) {
+// Author text in a message: one line, and not too long; a name in quotes.
+std::string_view Start(std::string_view text) {
   constexpr size_t MOST = 40;
-  if (text.size() <= MOST) return Shown(text);
+  if (text.size() <= MOST) return text;
   size_t end = MOST;
   while (end > 0 && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80) --end;
-  return Shown(text.substr(0, end)) + "...";
+  return text.substr(0, end);
+}
+std::string Excerpt(std::string_view text) {
+  return Shown(Start(text)) + (Start(text).size() < text.size() ? "..." : "");
+}
+std::string QuotedExcerpt(std::string_view text) {
+  return QuotedName(Start(text)) + (Start(text).size() < text.size() ? "..." : "");
 }
 
 // What a character the code page lacks is written as instead.
@@ -212,7 +218,8 @@ std::string CMarkdown::Text(std::string_view text, int line, TextUse use) {
 
 std::string CMarkdown::Target(std::string_view url, int line) {
   if (url.find("://") != std::string_view::npos || url.rfind("mailto:", 0) == 0) {
-    Error(line, "the link to " + Excerpt(url) + " leaves the magazine; links reach its pages, its tunes and 'silence'");
+    Error(line, "the link to " + Excerpt(url) +
+                    " leaves the magazine; links reach its pages, its tunes and 'silence'");
     return "silence";
   }
   // The markup reads a target up to the first ')', on one line.
@@ -220,7 +227,7 @@ std::string CMarkdown::Target(std::string_view url, int line) {
     const char32_t cp = DecodeUtf8(url, i);
     if (cp == ')' || cp == ' ' || IsControl(cp)) {
       Error(line, "a link target is a name such as story.tda#2, without ')', spaces or control characters, "
-                  "not " + QuotedName(url.substr(0, 40)));
+                  "not " + QuotedExcerpt(url));
       return "silence";
     }
   }
@@ -294,10 +301,15 @@ std::string CMarkdown::PlainText(cmark_node* parent, int line) {
   for (cmark_node* n = cmark_node_first_child(parent); n != nullptr; n = cmark_node_next(n)) {
     const cmark_node_type type = cmark_node_get_type(n);
     const char* literal = cmark_node_get_literal(n);
-    if (type == CMARK_NODE_TEXT || type == CMARK_NODE_CODE) out += literal ? literal : "";
-    else if (type == CMARK_NODE_SOFTBREAK || type == CMARK_NODE_LINEBREAK) out += ' ';
-    else if (type == CMARK_NODE_HTML_INLINE) Error(line, "HTML is not shown on a page: " + Excerpt(literal ? literal : ""));
-    else out += PlainText(n, line);
+    if (type == CMARK_NODE_TEXT || type == CMARK_NODE_CODE) {
+      out += literal ? literal : "";
+    } else if (type == CMARK_NODE_SOFTBREAK || type == CMARK_NODE_LINEBREAK) {
+      out += ' ';
+    } else if (type == CMARK_NODE_HTML_INLINE) {
+      Error(line, "HTML is not shown on a page: " + Excerpt(literal ? literal : ""));
+    } else {
+      out += PlainText(n, line);
+    }
   }
   return out;
 }
@@ -337,12 +349,9 @@ void CMarkdown::Paragraph(cmark_node* node, const std::string& marker, const std
   if (!lines.any && !marker.empty()) Line(marker, first);
   for (const Figure& figure : lines.figures) {
     // A picture's name is the one word of an @figure line.
-    std::string problem = PlainNameProblem(figure.name);
-    if (problem.empty() && figure.name.find(' ') != std::string::npos) {
-      problem = "the name " + QuotedName(figure.name) + " holds a space";
-    }
-    if (!problem.empty()) {
-      Error(figure.line, "a picture is named by its resource name, such as fractal.btm: " + problem);
+    if (figure.name.find(' ') != std::string::npos || !PlainNameProblem(figure.name).empty()) {
+      Error(figure.line, "a picture is named by its resource name, such as fractal.btm, without spaces, "
+                         "separators or control characters; not " + QuotedExcerpt(figure.name));
       continue;
     }
     Line("@figure " + figure.name, figure.line);
