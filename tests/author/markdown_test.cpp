@@ -3,6 +3,7 @@
 // another way, and errors with the Markdown lines they come from.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <string>
 
@@ -156,6 +157,82 @@ TEST(Markdown, ErrorsNameTheMarkdownLine) {
     ASSERT_FALSE(r.page.errors.empty());
     EXPECT_EQ(r.page.errors[0].line, c.line) << r.page.errors[0].message;
     EXPECT_NE(r.page.errors[0].message.find(c.says), std::string::npos) << r.page.errors[0].message;
+  }
+}
+
+// What an author writes, however hostile, is set as text or refused with one
+// clear error and its line: nesting past the limits (generated, far deeper
+// than any stack would take), text that would become markup or another line
+// of it, characters that are no text.
+TEST(Markdown, HostileSourcesAreSetAsTextOrRefusedWithTheirLine) {
+  auto times = [](const std::string& s, int n) {
+    std::string out;
+    for (int i = 0; i < n; ++i) out += s;
+    return out;
+  };
+  auto rising = [&times](const std::string& mark, int n) {  // "> q", ">> q", ... one a line
+    std::string out;
+    for (int i = 1; i <= n; ++i) out += times(mark, i) + " q\n";
+    return out;
+  };
+  const int deep = 100000;
+  struct Case {
+    std::string source;
+    std::vector<std::string> errors;  // "line: how the message begins", every one; none: it compiles
+    std::string title = "";
+    std::string shows = "";  // in the text of the pages, font codes left out
+  } cases[] = {
+      {"# T\n\n" + times("> ", deep) + "x\n", {"3: quotes and lists nest more than 16 deep"}},
+      {"# T\n\n" + times("- ", deep) + "x\n", {"3: quotes and lists nest more than 16 deep"}},
+      {"# T\n\n" + times("1. ", deep) + "x\n", {"3: quotes and lists nest more than 16 deep"}},
+      {"# T\n\n" + rising(">", 20), {"19: quotes and lists nest more than 16 deep"}},
+      {"# T\n\n" + times("*a ", deep) + "x" + times(" a*", deep) + "\n",
+       {"3: emphasis, links and pictures nest more than 16 deep"}},
+      {"# T\n\nfine\n\n" + times("_", deep) + "x" + times("_", deep) + "\n",
+       {"5: emphasis, links and pictures nest more than 16 deep"}},
+      {"# T\n\n" + times("![", deep) + "x" + times("](pic.btm)", deep) + "\n",
+       {"3: emphasis, links and pictures nest more than 16 deep"}},
+      {"# T\n\n" + rising(">", 14), {"15: a quote nests too deep for the page"}},
+      {"# Hello&#10;@picture pic.btm 0 0\n\nbody\n", {}, "Hello @picture pic.btm 0 0", "body"},
+      {"# A&#10;B&#13;C&#9;D\n\nok\n\n\u2603\n", {"5: the code page latin1 has no U+2603"}},
+      {"# T\n\nx&#10;@space 3&#10;% c&#13;- d\n", {}, "T", "x @space 3 % c - d"},
+      {"# T\n\n## H&#10;@page\n\n---\n\nnext\n", {}, "T", "H @page\nnext"},
+      {"# T\n\n![x](pic.btm&#10;@space)\n", {"3: a picture is named by its resource name"}},
+      {"# T\n\n![x](<pic .btm>)\n", {"3: a picture is named by its resource name"}},
+      {"# T\n\nsee\n[a](x.tda&#10;@page)\n", {"4: a link target is a name such as story.tda#2"}},
+      {"# T\n\n[a](x&#41;.tda)\n", {"3: a link target is a name such as story.tda#2"}},
+      {"# T\n\n\\*a\\* \\[b\\] {c} `d\\` `e*`\n", {}, "T", "*a* [b] {c} d\\ e*"},
+      {"# A &amp; B &#64;\n\nC &amp; D &#64;\n", {}, "A & B @", "C & D @"},
+      {"# T\n\n*a _b_ c* and _d **e**_\n", {}, "T", "a b c and d e"},
+      {"# T\n\nok\n\xEF\xBF\xBD and &#0;\n", {"4: the code page latin1 has no U+FFFD"}},
+      {"# T\n\nok &#1;\n", {"3: the control character U+0001"}},
+      {"# T\n\nsee <b\nonclick=x> here\n", {"3: HTML is not shown on a page: <b\\x0Aonclick=x>"}},
+      {"# T\n\n" + std::string(MARKDOWN_SOURCE_SIZE, 'a'), {"0: the source has 8388613 bytes"}},
+      {"# T\n\n" + times("\u2603\n\n", 10),
+       {"3: the code page latin1 has no U+2603", "5: the code page latin1 has no U+2603",
+        "7: the code page latin1 has no U+2603",
+        "9: the code page latin1 has no U+2603 '\u2603' (the same on 6 more lines, up to line 21)"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.source.substr(0, 60));
+    PageSourceResult r = CompileMarkdown(c.source);
+    std::vector<std::string> errors;
+    for (const Diagnostic& d : r.page.errors) {
+      errors.push_back(std::to_string(d.line) + ": " + d.message);
+      EXPECT_EQ(d.message.find('\n'), std::string::npos) << d.message;
+    }
+    EXPECT_EQ(errors.size(), c.errors.size()) << (errors.empty() ? "" : errors[0]);
+    for (size_t i = 0; i < std::min(errors.size(), c.errors.size()); ++i) {
+      EXPECT_EQ(errors[i].rfind(c.errors[i], 0), 0u) << errors[i];
+    }
+    if (!c.errors.empty()) continue;
+    EXPECT_EQ(r.page.file.title, c.title);
+    std::string all;
+    for (const TdaPage& page : r.page.file.pages) {
+      EXPECT_TRUE(page.pictures.empty());
+      all += Plain(page) + "\n";
+    }
+    EXPECT_NE(all.find(c.shows), std::string::npos) << all;
   }
 }
 

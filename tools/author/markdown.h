@@ -12,6 +12,21 @@
 
 #include "author/page_compiler.h"
 
+// How deep Markdown may nest (docs/pages.md): quotes and lists within one
+// another, and emphasis, links and pictures within one another. A source that
+// nests deeper is refused, with the line where it goes past, before any of it
+// is set.
+inline constexpr int MARKDOWN_BLOCK_DEPTH = 16;
+inline constexpr int MARKDOWN_SPAN_DEPTH = 16;
+
+// The largest Markdown source read, in bytes: 999 pages hold about 2 MB of
+// text, and libcmark's tree of a source takes about six times its size.
+inline constexpr size_t MARKDOWN_SOURCE_SIZE = size_t(8) << 20;
+
+// The same error on more lines than this is given for the first ones, then
+// once with the number of lines left.
+inline constexpr int SAME_ERROR_LINES = 3;
+
 struct MarkdownOptions {
   CodePage codePage = CodePage::CP437;
   // The page file made from the Markdown file a link names ("story.md" is
@@ -40,6 +55,7 @@ struct PageSourceResult {
 };
 
 // A page source of either kind compiled: Markdown is turned into markup and
-// set page after page as long as it runs; errors carry the source's lines.
+// set page after page as long as it runs; errors carry the source's lines,
+// each once, and the same error on many lines is collapsed (SAME_ERROR_LINES).
 PageSourceResult CompilePageSource(std::string_view source, bool markdown, PageOptions options,
                                    const std::function<std::string(const std::string&)>& pageName = {});

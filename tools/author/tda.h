@@ -18,6 +18,7 @@ inline constexpr int PAGE_SCREEN_TOP = READING_AREA_TOP;  // the page image's to
 inline constexpr int MAX_LINES = 24;
 inline constexpr int MAX_PAGES = 999;
 inline constexpr int NAME_LENGTH = 12;  // resource names, 8.3
+inline constexpr int MIN_TEXT_WIDTH = 40;  // pixels of text that margins must leave
 
 struct TdaFile {
   std::string title;  // encoded bytes
