@@ -389,6 +389,10 @@ std::string PageNameOf(const std::string& markdownName) {
 PageSourceResult CompilePageSource(std::string_view source, bool markdown, PageOptions options,
                                    const std::function<std::string(const std::string&)>& pageName) {
   PageSourceResult out;
+  if (std::optional<Diagnostic> tooLarge = SourceSizeProblem(source)) {
+    out.page.errors.push_back(std::move(*tooLarge));
+    return out;
+  }
   if (!markdown) {
     out.page = CompilePage(source, options);
     return out;
