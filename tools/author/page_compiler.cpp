@@ -781,7 +781,7 @@ void CPageCompiler::TabsDirective(const std::vector<std::string_view>& args, int
   for (std::string_view a : args) {
     auto v = ReadWholeNumber(a, 1, TEXT_AREA_WIDTH);
     if (!v) {
-      Error(line, NumberProblem("a tab stop", a, 1, TEXT_AREA_WIDTH));
+      Error(line, NumberProblem("@tabs: a stop", a, 1, TEXT_AREA_WIDTH));
       stops.clear();
       break;
     }
