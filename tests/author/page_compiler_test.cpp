@@ -305,7 +305,8 @@ TEST(PageCompiler, RefusesHostileSourcesWithOneClearErrorAndItsLine) {
       {repeat("\xC3\xBF\n", 100), MAX_ERRORS + 1, "more than 50 errors; the rest of the source is not read",
        MAX_ERRORS + 1},
       {tooLarge, int(PAGE_SOURCE_MAX_BYTES / 1024) + 1,
-       "the source passes 16 MiB on this line; a page source holds at most 16777216 bytes"},
+       "the source passes " + std::to_string(PAGE_SOURCE_MAX_BYTES >> 20) +
+           " MiB on this line; a page source holds at most " + std::to_string(PAGE_SOURCE_MAX_BYTES) + " bytes"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.message);

@@ -24,8 +24,12 @@
 // and what the compiler holds while it reads stays a small multiple of the
 // source.
 //
-// A source of more bytes is refused before it is read.
-inline constexpr size_t PAGE_SOURCE_MAX_BYTES = size_t(16) << 20;
+// A source of more bytes is refused before it is read whole. 999 pages of 24
+// lines hold about 2.3 MB of text in the sample magazine's fonts; the limit
+// leaves room for markup and narrower fonts, and keeps the memory that
+// reading Markdown takes (libcmark's tree, about four times the source) near
+// the goal of four times the source plus 50 MB.
+inline constexpr size_t PAGE_SOURCE_MAX_BYTES = size_t(4) << 20;
 // Style spans {style ...} open inside each other at once.
 inline constexpr int MAX_STYLE_DEPTH = 16;
 // Pictures on one page (@picture and @figure).
