@@ -101,9 +101,9 @@ struct InlineState {
   int braces = 0;        // style spans among the marks
   int excessBraces = 0;  // style spans opened past MAX_STYLE_DEPTH, which set nothing
   int linkId = -1;       // the link whose text is being read
-  // Where the style name that starts at or after `styleFrom` ends in the
-  // piece being read (npos: not looked for yet), so that a line of many '{'
-  // is read once.
+  // The first space or '}' found after the last '{' of the piece being read
+  // (npos: none looked for yet). A later '{' before it has its name end there
+  // too, so that a line of many '{' is read once, not once for each.
   size_t styleEnd = std::string_view::npos;
   int Font() const { return marks.empty() ? baseFont : marks.back().font; }
 };
