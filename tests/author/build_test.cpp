@@ -176,6 +176,35 @@ TEST_F(Build, ReportsPageErrorsWithTheirLineAndStops) {
   EXPECT_EQ(calls["pack"], 0);
 }
 
+// The font options of the manifest, read into the ranges that the command
+// line gives them too, before any font file is read.
+TEST_F(Build, FontOptionsOutsideTheirRangesNameTheManifestLine) {
+  tools.font = DefaultBuildTools().font;
+  const std::string manifest = Slurp(dir.Path() / "manifest.txt");
+  const std::string options = "fonts/f1.ttf size=11";
+  struct Case {
+    const char* option;
+    const char* message;
+  } cases[] = {
+      {"spacing=2147483647", "spacing wants a whole number from -5 to 20, not '2147483647'"},
+      {"size=0", "size wants a whole number from 1 to 200, not '0'"},
+      {"width=99999999999", "width wants a whole number from 1 to 200, not '99999999999'"},
+      {"baseline=-1", "baseline wants a whole number from 0 to 13, not '-1'"},
+      {"threshold=4294967297", "threshold wants a whole number from 1 to 255, not '4294967297'"},
+      {"cells=2147483648", "cells wants a whole number from 224 to 256, not '2147483648'"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.option);
+    std::string text = manifest;
+    text.replace(text.find(options), options.size(), "fonts/f1.ttf " + std::string(c.option));
+    dir.Write("manifest.txt", text);
+    std::string errors;
+    EXPECT_EQ(Run(&errors, "out", true), 1);
+    EXPECT_NE(errors.find("manifest.txt:3: font font1: " + std::string(c.message) + "\n"), std::string::npos)
+        << errors;
+  }
+}
+
 TEST_F(Build, ReportsWhatTheCheckFinds) {
   dir.Write("pages/quorlin.txt", "@title Q\n[lost](lost.tda)\n");
   std::string errors;

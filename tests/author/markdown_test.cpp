@@ -207,7 +207,7 @@ TEST(Markdown, HostileSourcesAreSetAsTextOrRefusedWithTheirLine) {
       {"# T\n\nok\n\xEF\xBF\xBD and &#0;\n", {"4: the code page latin1 has no U+FFFD"}},
       {"# T\n\nok &#1;\n", {"3: the control character U+0001"}},
       {"# T\n\nsee <b\nonclick=x> here\n", {"3: HTML is not shown on a page: <b\\x0Aonclick=x>"}},
-      {"# T\n\n" + std::string(MARKDOWN_SOURCE_SIZE, 'a'), {"0: the source has 8388613 bytes"}},
+      {"# T\n\n" + std::string(PAGE_SOURCE_MAX_BYTES, 'a'), {"3: the source passes 4 MiB on this line"}},
       {"# T\n\n" + times("\u2603\n\n", 10),
        {"3: the code page latin1 has no U+2603", "5: the code page latin1 has no U+2603",
         "7: the code page latin1 has no U+2603",

@@ -42,11 +42,12 @@ CFontSet TestFonts() {
   return fonts;
 }
 
-PageResult Compile(std::string_view source, CodePage codePage = CodePage::LATIN1) {
+PageResult Compile(std::string_view source, CodePage codePage = CodePage::LATIN1, bool flow = false) {
   static const CFontSet fonts = TestFonts();
   PageOptions options;
   options.fonts = &fonts;
   options.codePage = codePage;
+  options.flow = flow;
   options.selfName = "test.tda";
   options.pictureSize = [](const std::string& name, int& w, int& h) {
     if (name != "pic.btm") return false;
@@ -239,6 +240,79 @@ TEST(PageCompiler, RefusesWhatTheReaderCannotShowWithTheLine) {
     ASSERT_FALSE(r.errors.empty()) << c.message;
     EXPECT_EQ(r.errors.front().line, c.line) << c.message << ": " << r.errors.front().message;
     EXPECT_NE(r.errors.front().message.find(c.message), std::string::npos) << r.errors.front().message;
+  }
+}
+
+// What a hostile author may write: numbers past every range, structures
+// past every limit, markup that would take quadratic time. Each gives one
+// clear error with its line, and the compiler stops reading where nothing
+// after could be used.
+TEST(PageCompiler, RefusesHostileSourcesWithOneClearErrorAndItsLine) {
+  auto repeat = [](std::string_view what, size_t times) {
+    std::string out;
+    out.reserve(what.size() * times);
+    for (size_t i = 0; i < times; ++i) out += what;
+    return out;
+  };
+  std::string manyLinks;  // 40 links a page: the 39,961st is one too many
+  for (int page = 0; page < MAX_PAGES; ++page) manyLinks += "@page\n" + repeat("[a](x.tda)\n", PAGE_LINK_COUNT);
+  manyLinks += "[a](x.tda)\n";
+  std::string tooLarge = repeat(std::string(1023, 'x') + "\n", PAGE_SOURCE_MAX_BYTES / 1024) + "x";
+  struct Case {
+    std::string source;
+    int line;
+    std::string message;
+    size_t errors = 1;
+    bool flow = false;
+  } cases[] = {
+      {"@tabs 2147483647\na\tb\n", 1, "@tabs: a stop wants a whole number from 1 to 624, not '2147483647'"},
+      {"@tabs 10 5\n", 1, "@tabs takes tab stops in pixels, rising from left to right"},
+      {"@tabs" + repeat(" 1", MAX_TAB_STOPS + 1) + "\n", 1, "@tabs takes at most 64 tab stops"},
+      {"\n@margin 2147483647 1\n", 2, "@margin's left margin wants a whole number from 0 to 584, not '2147483647'"},
+      {"@margin 1 -2147483648\n", 1, "@margin's right margin wants a whole number from 0 to 584, not '-2147483648'"},
+      {"@margin 300 300\n", 1, "@margin: the margins add up to 600 pixels; at most 584, which leaves 40 for text"},
+      {"@picture pic.btm 2147483600 0\n", 1, "@picture's column wants a whole number from 0 to 639, not '2147483600'"},
+      {"@picture pic.btm 0 line 2147483647\n", 1, "@picture's line wants a whole number from 1 to 24, not '2147483647'"},
+      {"@picture pic.btm 0 " + std::string(30, '9') + "\n", 1,
+       "@picture's row wants a whole number from 0 to 319, not '" + std::string(24, '9') + "...'"},
+      {"@picture pic.btm 0 line 24\n", 1, "the picture pic.btm (100 x 50) at 0, 304 reaches past the page (640 x 320)"},
+      {repeat("@picture pic.btm 0 0\n", MAX_PAGE_PICTURES + 1), 41, "page 1 has more than 40 pictures"},
+      {"@space 4294967297\n", 1, "@space wants a whole number from 1 to 24, not '4294967297'"},
+      {"@style shout 4294967297\n", 1, "@style takes a name and a font number, 1 to 5"},
+      {[&] {
+         std::string s;
+         for (int i = 0; i <= MAX_STYLES; ++i) s += "@style s" + std::to_string(i) + " 2\n";
+         return s;
+       }(),
+       65, "a file names at most 64 styles with @style"},
+      {"see [it](#99999999999)\n", 1, "page 99999999999 does not exist: pages are numbered 1 to 999"},
+      // 200 KB of '{' on one line: each '{' once, not the line again for each.
+      {repeat("{", 200000) + "\n", 1, "a style span is written {style text}"},
+      {repeat("{heading ", MAX_STYLE_DEPTH + 1) + "x" + repeat("}", MAX_STYLE_DEPTH + 1) + "\n", 1,
+       "style spans nest more than 16 deep"},
+      {"a\n" + repeat("\t", 100000) + "x\n", 2,
+       "the line reaches column " + std::to_string(PAGE_TEXT_LEFT + FAR_PAST_PAGE + GLYPH_WIDTH - 1) +
+           "; the page ends at column 639"},
+      {std::string(500000, 'x') + "\n", 1, "the line holds more than 1024 characters; the page ends at column 639"},
+      {"@code\n" + std::string(500000, 'x') + "\n@end\n", 2,
+       "the line holds more than 1024 characters; the page ends at column 639"},
+      {repeat("line\n\n", 100000), 25, "the page has 199999 lines, 199975 more than the 24 a page shows (line 25 "
+                                         "starts here); shorten it or start a new page with @page"},
+      {repeat("a\\\n", MAX_PAGES * MAX_LINES + 500), MAX_PAGES * MAX_LINES + 1,
+       "the text runs past page 999; a page file holds at most 999 pages", 1, true},
+      {manyLinks, MAX_PAGES * (PAGE_LINK_COUNT + 1) + 1,
+       "more than 39960 links: a page file holds 999 pages of 40 links"},
+      {repeat("\xC3\xBF\n", 100), MAX_ERRORS + 1, "more than 50 errors; the rest of the source is not read",
+       MAX_ERRORS + 1},
+      {tooLarge, int(PAGE_SOURCE_MAX_BYTES / 1024) + 1,
+       "the source passes " + std::to_string(PAGE_SOURCE_MAX_BYTES >> 20) +
+           " MiB on this line; a page source holds at most " + std::to_string(PAGE_SOURCE_MAX_BYTES) + " bytes"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.message);
+    PageResult r = Compile(c.source, CodePage::LATIN1, c.flow);
+    ASSERT_EQ(r.errors.size(), c.errors) << FormatDiagnostic("test", r.errors.front());
+    EXPECT_EQ(FormatDiagnostic("test", r.errors.back()), FormatDiagnostic("test", {c.line, c.message}));
   }
 }
 

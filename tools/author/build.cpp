@@ -337,11 +337,11 @@ bool CBuild::CompilePages() {
                           .Add(styleText)
                           .Add(sizeText)
                           .Add(fontHash.Hex())
-                          .AddFile(source)
+                          .Add(ReadPageSource(source))
                           .Hex();
     try {
       Step(e, key, {work / e.name}, [&] {
-        std::vector<uint8_t> text = ReadFileBytes(source);
+        std::vector<uint8_t> text = ReadPageSource(source);
         PageOptions po;
         po.codePage = manifest.codePage;
         po.fonts = &fonts;

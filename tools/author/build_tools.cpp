@@ -1,12 +1,14 @@
 // The tools that the build runs for each kind of resource: the converters,
 // the tune compiler and the pack writer, with a manifest entry's options.
-#include <charconv>
+#include <optional>
 #include <sstream>
 #include <stdexcept>
 
 #include "author/build.h"
 #include "convert/commands.h"
+#include "convert/freetype_font.h"
 #include "files/safe_read.h"
+#include "lib/number.h"
 #include "lib/pack_writer.h"
 #include "xm/tune_file.h"
 
@@ -19,13 +21,13 @@ const std::string* Option(const ManifestEntry& e, const char* key) {
   return it == e.options.end() ? nullptr : &it->second;
 }
 
-void IntOption(const ManifestEntry& e, const char* key, int& out) {
+// A number option read into its range; the build names the manifest's line.
+void IntOption(const ManifestEntry& e, const char* key, int low, int high, int& out) {
   const std::string* value = Option(e, key);
   if (value == nullptr) return;
-  auto [end, ec] = std::from_chars(value->data(), value->data() + value->size(), out);
-  if (ec != std::errc() || end != value->data() + value->size()) {
-    throw std::runtime_error(std::string(key) + "=" + *value + " is not a whole number");
-  }
+  const std::optional<int> number = ReadWholeNumber(*value, low, high);
+  if (!number) throw std::runtime_error(NumberProblem(key, *value, low, high));
+  out = *number;
 }
 
 void TextOption(const ManifestEntry& e, const char* key, std::string& out) {
@@ -41,12 +43,12 @@ BuildTools DefaultBuildTools() {
     command.input = source.string();
     command.output = output.string();
     command.codePage = CodePageName(codePage);
-    IntOption(e, "size", command.size);
-    IntOption(e, "width", command.width);
-    IntOption(e, "baseline", command.baseline);
-    IntOption(e, "spacing", command.spacing);
-    IntOption(e, "threshold", command.threshold);
-    IntOption(e, "cells", command.cells);
+    IntOption(e, "size", FONT_SIZE_MIN, FONT_SIZE_MAX, command.size);
+    IntOption(e, "width", FONT_SIZE_MIN, FONT_SIZE_MAX, command.width);
+    IntOption(e, "baseline", FONT_BASELINE_MIN, FONT_BASELINE_MAX, command.baseline);
+    IntOption(e, "spacing", FONT_SPACING_MIN, FONT_SPACING_MAX, command.spacing);
+    IntOption(e, "threshold", FONT_THRESHOLD_MIN, FONT_THRESHOLD_MAX, command.threshold);
+    IntOption(e, "cells", FONT_TEXT_GLYPHS, FONT_ALL_GLYPHS, command.cells);
     command.bold = Option(e, "bold") != nullptr;
     TextOption(e, "hinting", command.hinting);
     TextOption(e, "ink", command.ink);

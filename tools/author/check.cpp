@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <cstring>
 #include <deque>
+#include <limits>
 #include <map>
+#include <optional>
 #include <set>
 #include <sstream>
 
@@ -16,6 +18,7 @@
 #include "format/exit_screen.h"
 #include "format/picture.h"
 #include "format/xm_header.h"
+#include "lib/number.h"
 
 namespace {
 
@@ -401,7 +404,10 @@ void AttachSources(CheckReport& report, const std::filesystem::path& buildFolder
       while (std::getline(in, line)) {
         const size_t last = line.rfind(' ');
         if (last == std::string::npos) continue;
-        map[line.substr(0, last)] = std::atoi(line.c_str() + last + 1);
+        // A map that is not the build's (edited, damaged) gives no line rather than a wrong one.
+        const std::optional<int> number =
+            ReadWholeNumber(std::string_view(line).substr(last + 1), 0, std::numeric_limits<int>::max());
+        if (number) map[line.substr(0, last)] = *number;
       }
     }
     const std::map<std::string, int>& map = maps[f.file];

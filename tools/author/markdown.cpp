@@ -558,16 +558,13 @@ std::vector<Diagnostic> Collapsed(std::vector<Diagnostic> errors) {
 PageSourceResult CompilePageSource(std::string_view source, bool markdown, PageOptions options,
                                    const std::function<std::string(const std::string&)>& pageName) {
   PageSourceResult out;
+  if (std::optional<Diagnostic> tooLarge = SourceSizeProblem(source)) {
+    out.page.errors.push_back(std::move(*tooLarge));
+    return out;
+  }
   if (!markdown) {
     out.page = CompilePage(source, options);
     out.page.errors = Collapsed(std::move(out.page.errors));
-    return out;
-  }
-  if (source.size() > MARKDOWN_SOURCE_SIZE) {
-    out.page.errors.push_back({0, "the source has " + std::to_string(source.size()) +
-                                      " bytes; a Markdown source has at most " +
-                                      std::to_string(MARKDOWN_SOURCE_SIZE >> 20) + " MiB (" +
-                                      std::to_string(MARKDOWN_SOURCE_SIZE) + " bytes)"});
     return out;
   }
   // Bytes that are not UTF-8 are refused here with their line, as markup

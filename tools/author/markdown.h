@@ -19,10 +19,6 @@
 inline constexpr int MARKDOWN_BLOCK_DEPTH = 16;
 inline constexpr int MARKDOWN_SPAN_DEPTH = 16;
 
-// The largest Markdown source read, in bytes: 999 pages hold about 2 MB of
-// text, and libcmark's tree of a source takes about six times its size.
-inline constexpr size_t MARKDOWN_SOURCE_SIZE = size_t(8) << 20;
-
 // The same error on more lines than this is given for the first ones, then
 // once with the number of lines left.
 inline constexpr int SAME_ERROR_LINES = 3;

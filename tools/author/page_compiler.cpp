@@ -7,6 +7,9 @@
 #include <set>
 
 #include "files/plain_name.h"
+#include "files/safe_read.h"
+#include "files/shown.h"
+#include "lib/number.h"
 
 std::map<std::string, int> DefaultStyles() {
   return {{"body", 1}, {"heading", 2}, {"link", 3}, {"code", 4}, {"accent", 5}};
@@ -27,10 +30,12 @@ std::string_view Trim(std::string_view s) {
   return s.substr(a, b - a);
 }
 
-std::vector<std::string_view> Words(std::string_view s) {
+// The words of `s`, at most `most` + 1 of them: enough to tell that there
+// are too many.
+std::vector<std::string_view> Words(std::string_view s, size_t most) {
   std::vector<std::string_view> out;
   size_t i = 0;
-  while (i < s.size()) {
+  while (i < s.size() && out.size() <= most) {
     while (i < s.size() && (s[i] == ' ' || s[i] == '\t')) ++i;
     size_t j = i;
     while (j < s.size() && s[j] != ' ' && s[j] != '\t') ++j;
@@ -40,11 +45,18 @@ std::vector<std::string_view> Words(std::string_view s) {
   return out;
 }
 
-std::optional<int> ParseInt(std::string_view s) {
-  int value = 0;
-  auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), value);
-  if (ec != std::errc() || end != s.data() + s.size()) return std::nullopt;
-  return value;
+// The most words a directive is read with: @tabs takes the most.
+constexpr size_t MAX_DIRECTIVE_WORDS = size_t(MAX_TAB_STOPS);
+
+// The widest text area (no margins), and the most two margins may take from
+// it: 40 pixels are left for text.
+constexpr int TEXT_AREA_WIDTH = PAGE_WIDTH - 2 * PAGE_TEXT_LEFT;
+constexpr int MAX_MARGINS = TEXT_AREA_WIDTH - 40;
+
+// Whether `s` is written as a number (digits, perhaps after '-'), whatever its size.
+bool LooksLikeNumber(std::string_view s) {
+  if (!s.empty() && s[0] == '-') s.remove_prefix(1);
+  return !s.empty() && std::all_of(s.begin(), s.end(), [](char c) { return c >= '0' && c <= '9'; });
 }
 
 // A link as written: its target and where.
@@ -53,21 +65,25 @@ struct LinkRef {
   int page = 0;       // 0: a module (or "silence")
   std::string label;  // a page of this file named by @page
   int line = 0;
+  bool broken = false;  // its markup was refused: it makes no link
 };
 
+// A page while it is being filled, and once it is finished (sealed): then
+// only its text stream, the parts of links on it and its pictures are kept.
 struct PageBuild {
   int line = 0;  // the @page line, 0 when implicit
   std::string label;
-  std::vector<LayoutLine> lines;
+  std::vector<LayoutLine> lines;  // the first MAX_LINES lines; later ones are only counted
+  int count = 0;                  // lines in all
+  int used = 0;                   // lines up to the last that shows something
+  int overflowLine = 0;           // the source line of the line after the last a page shows
   std::vector<TdaPicture> pictures;
   std::vector<int> pictureLines;
   bool pendingBlank = false;
-};
-
-// One line of a paragraph as written, with its source line.
-struct SourcePiece {
-  std::string_view text;
-  int line;
+  bool sealed = false;
+  std::vector<uint8_t> text;
+  std::vector<LinkSpan> spans;
+  int sourceLine = 0;  // the page's line in the source, once sealed
 };
 
 // Inline markup opened and not yet closed: emphasis, code, a link or a style span.
@@ -76,17 +92,31 @@ struct InlineMark {
   Kind kind;
   int font;
   int line;
-  int link;  // LINK: where its text begins among the characters made
 };
 
-// What ParseInline has open while it reads a block, innermost mark last, and
-// the characters made so far.
+// What the inline reader has open while it reads a block, innermost mark last.
 struct InlineState {
   int baseFont = 1;
   std::vector<InlineMark> marks;
-  std::vector<InlineChar> out;
-  int linkId = -1;  // the link whose text is being read
+  int braces = 0;        // style spans among the marks
+  int excessBraces = 0;  // style spans opened past MAX_STYLE_DEPTH, which set nothing
+  int linkId = -1;       // the link whose text is being read
+  // The first space or '}' found after the last '{' of the piece being read
+  // (npos: none looked for yet). A later '{' before it has its name end there
+  // too, so that a line of many '{' is read once, not once for each.
+  size_t styleEnd = std::string_view::npos;
   int Font() const { return marks.empty() ? baseFont : marks.back().font; }
+};
+
+// A block being read: its inline state and the wrapper that sets its lines.
+struct OpenBlock {
+  OpenBlock(const BlockStyle& style, const CFontSet& fonts, int baseFont) : wrapper(style, fonts) {
+    state.baseFont = baseFont;
+  }
+  InlineState state;
+  CLineWrapper wrapper;
+  bool anyPiece = false;   // a piece has been read
+  bool delivered = false;  // lines have gone to the page
 };
 
 class CPageCompiler {
@@ -97,7 +127,20 @@ class CPageCompiler {
 
  private:
   void Error(int line, std::string message) {
-    if (reported.insert({line, message}).second) result.errors.push_back({line, std::move(message)});
+    if (stopped) return;
+    if (!reported.insert({line, message}).second) return;
+    if (result.errors.size() == size_t(MAX_ERRORS)) {
+      result.errors.push_back({line, "more than " + std::to_string(MAX_ERRORS) +
+                                         " errors; the rest of the source is not read"});
+      stopped = true;
+      return;
+    }
+    result.errors.push_back({line, std::move(message)});
+  }
+  // Reports a limit passed, after which nothing more is read.
+  void Stop(int line, std::string message) {
+    Error(line, std::move(message));
+    stopped = true;
   }
 
   // Whether every font's advances are there to measure with; reports which not.
@@ -106,6 +149,12 @@ class CPageCompiler {
   void TextLine(std::string_view raw, int line);
   void CodeLine(std::string_view raw, int line);
   PageBuild& Page();
+  // Finishes the page being filled and begins the next; false (after
+  // `refusal`, at `line`) when the file has all the pages it may have.
+  bool StartPage(int line, const char* refusal);
+  // Encodes the last page's lines into its text stream and lets them go.
+  void SealLast();
+  void PushLine(PageBuild& page, LayoutLine line);
   void Directive(std::string_view text, int line);
   // One directive each, with the words after its name (`rest` as written).
   void TitleDirective(std::string_view rest, int line);
@@ -117,19 +166,30 @@ class CPageCompiler {
   void SpaceDirective(const std::vector<std::string_view>& args, int line);
   void PictureDirective(const std::vector<std::string_view>& args, int line);
   void StyleDirective(const std::vector<std::string_view>& args, int line);
-  void FlushParagraph();
-  void AddLines(std::vector<LayoutLine> lines);
-  void NewPage();
   void FigureDirective(const std::vector<std::string_view>& args, int line);
+  // Whether the page has room for another picture; reports when not.
+  bool PictureRoom(PageBuild& page, int line);
+  void NotePicture(const std::string& name);
+  void AddLines(std::vector<LayoutLine> lines);
   void Blank();
   BlockStyle Style() const;
+
+  // A block (a paragraph, a row, a heading) is read a source line at a time
+  // and set as it is read.
+  void BeginBlock(const BlockStyle& style, int baseFont);
+  void BlockPiece(std::string_view text, int line);
+  void EndBlock();
+  // A paragraph's line: the paragraph begins with the first.
+  void ParagraphPiece(std::string_view text, int line);
+  void FlushParagraph() { EndBlock(); }
+  // The finished lines of the open block, to the page.
+  void Deliver(bool last);
 
   int StyleFont(std::string_view name, int line);
   // Encodes one character for `font`; false after reporting why it cannot be.
   bool Encode(char32_t cp, int font, int line, uint8_t& byte);
-  std::vector<InlineChar> ParseInline(const std::vector<SourcePiece>& pieces, int baseFont);
-  // The steps of ParseInline: one character made, one markup character read
-  // (advancing `i` past what it takes with it), or one inside code.
+  // The steps of reading a block: one character made, one markup character
+  // read (advancing `i` past what it takes with it), or one inside code.
   void Glyph(InlineState& state, char32_t cp, int line);
   void Separator(InlineState& state, InlineChar::Kind kind, int line);
   void MarkupChar(InlineState& state, std::string_view text, size_t& i, char32_t cp, int line);
@@ -138,13 +198,18 @@ class CPageCompiler {
   void OpenLink(InlineState& state, int line);
   void CloseLink(InlineState& state, std::string_view text, size_t& i, char32_t cp, int line);
   void OpenStyle(InlineState& state, std::string_view text, size_t& i, int line);
-  int AddLink(std::string_view target, int line);
+  void CloseStyle(InlineState& state, char32_t cp, int line);
+  // The link's target, read when its text is closed.
+  void SetLinkTarget(LinkRef& ref, std::string_view target, int line);
   void Finish();
 
   const PageOptions& options;
   std::map<std::string, int> styles;
+  int namedStyles = 0;  // styles named by @style
   PageResult result;
   std::set<std::pair<int, std::string>> reported;
+  std::set<std::string> pictureNames;
+  bool stopped = false;
 
   std::vector<PageBuild> pages;
   std::vector<LinkRef> links;
@@ -155,8 +220,8 @@ class CPageCompiler {
   bool center = false;
   std::vector<int> tabs;
 
-  // The paragraph being gathered.
-  std::vector<SourcePiece> paragraph;
+  // The block being read, and for a list item the marker it begins with.
+  std::optional<OpenBlock> block;
   std::string marker;  // list item marker, empty for a plain paragraph
   int markerLine = 0;
 
@@ -168,6 +233,49 @@ class CPageCompiler {
 PageBuild& CPageCompiler::Page() {
   if (pages.empty()) pages.emplace_back();
   return pages.back();
+}
+
+bool CPageCompiler::StartPage(int line, const char* refusal) {
+  if (pages.size() >= size_t(MAX_PAGES)) {
+    Stop(line, refusal);
+    return false;
+  }
+  if (!pages.empty()) SealLast();
+  pages.emplace_back();
+  return true;
+}
+
+void CPageCompiler::PushLine(PageBuild& page, LayoutLine line) {
+  ++page.count;
+  if (!line.items.empty()) page.used = page.count;
+  if (page.count <= MAX_LINES) {
+    page.lines.push_back(std::move(line));
+  } else if (page.count == MAX_LINES + 1) {
+    page.overflowLine = line.sourceLine;
+  }
+}
+
+void CPageCompiler::SealLast() {
+  PageBuild& build = pages.back();
+  if (build.sealed) return;
+  build.sealed = true;
+  std::vector<Diagnostic> errors;
+  PageText text = EncodeLines(build.lines, *options.fonts, errors);
+  for (Diagnostic& d : errors) Error(d.line, std::move(d.message));
+  if (build.used > MAX_LINES) {
+    Error(build.overflowLine, "the page has " + std::to_string(build.used) + " lines, " +
+                                  std::to_string(build.used - MAX_LINES) +
+                                  " more than the 24 a page shows (line 25 starts here); "
+                                  "shorten it or start a new page with @page");
+  }
+  build.text = std::move(text.text);
+  build.spans = std::move(text.spans);
+  build.sourceLine = build.line;
+  for (const LayoutLine& l : build.lines) {
+    if (build.sourceLine == 0) build.sourceLine = l.sourceLine;
+  }
+  if (build.sourceLine == 0 && pages.size() > 1) build.sourceLine = pages[pages.size() - 2].sourceLine;
+  std::vector<LayoutLine>().swap(build.lines);
 }
 
 BlockStyle CPageCompiler::Style() const {
@@ -217,9 +325,7 @@ bool CPageCompiler::Encode(char32_t cp, int font, int line, uint8_t& byte) {
   return true;
 }
 
-int CPageCompiler::AddLink(std::string_view target, int line) {
-  LinkRef ref;
-  ref.line = line;
+void CPageCompiler::SetLinkTarget(LinkRef& ref, std::string_view target, int line) {
   target = Trim(target);
   if (target.empty()) {
     Error(line, "a link needs a target: [text](file.tda), [text](#3), [text](music2.xm) or "
@@ -229,10 +335,12 @@ int CPageCompiler::AddLink(std::string_view target, int line) {
   if (hash != std::string_view::npos) {
     ref.name = std::string(target.substr(0, hash));
     std::string_view where = target.substr(hash + 1);
-    if (auto number = ParseInt(where)) {
-      ref.page = *number;
-      if (ref.page < 1 || ref.page > MAX_PAGES) {
-        Error(line, "page " + std::string(where) + " does not exist: pages are numbered 1 to 999");
+    if (LooksLikeNumber(where)) {
+      if (auto number = ReadWholeNumber(where, 1, MAX_PAGES)) {
+        ref.page = *number;
+      } else {
+        Error(line, "page " + Shown(where.substr(0, 24)) + " does not exist: pages are numbered 1 to " +
+                        std::to_string(MAX_PAGES));
         ref.page = 1;
       }
     } else if (!ref.name.empty()) {
@@ -260,8 +368,6 @@ int CPageCompiler::AddLink(std::string_view target, int line) {
   if (ref.name.size() > size_t(NAME_LENGTH)) {
     Error(line, "the name '" + ref.name + "' is longer than 12 characters");
   }
-  links.push_back(ref);
-  return int(links.size()) - 1;
 }
 
 void CPageCompiler::Glyph(InlineState& state, char32_t cp, int line) {
@@ -274,7 +380,7 @@ void CPageCompiler::Glyph(InlineState& state, char32_t cp, int line) {
     c.font = state.Font();
     c.link = state.linkId;
     c.line = line;
-    state.out.push_back(c);
+    block->wrapper.Add(c);
   }
 }
 
@@ -287,7 +393,7 @@ void CPageCompiler::Separator(InlineState& state, InlineChar::Kind kind, int lin
   if (kind == InlineChar::SPACE && options.fonts != nullptr && !options.fonts->Covers(c.font, 0x20)) {
     Error(line, "font " + std::to_string(c.font) + " has no space glyph");
   }
-  state.out.push_back(c);
+  block->wrapper.Add(c);
 }
 
 void CPageCompiler::CodeChar(InlineState& state, std::string_view text, size_t& i, char32_t cp, int line) {
@@ -311,7 +417,7 @@ void CPageCompiler::ToggleAccent(InlineState& state, int line) {
                          [](const InlineMark& m) { return m.kind == InlineMark::ACCENT; })) {
     Error(line, "'*' closes emphasis across a link or a style; close those first");
   } else {
-    marks.push_back({InlineMark::ACCENT, StyleFont("accent", line), line, -1});
+    marks.push_back({InlineMark::ACCENT, StyleFont("accent", line), line});
   }
 }
 
@@ -320,9 +426,17 @@ void CPageCompiler::OpenLink(InlineState& state, int line) {
     Error(line, "a link cannot hold another link");
     return;
   }
-  state.marks.push_back({InlineMark::LINK, StyleFont("link", line), line, -1});
-  state.linkId = -2;  // its number is known once its target has been read
-  state.marks.back().link = int(state.out.size());
+  if (links.size() >= size_t(MAX_FILE_LINKS)) {
+    Stop(line, "more than " + std::to_string(MAX_FILE_LINKS) + " links: a page file holds " +
+                   std::to_string(MAX_PAGES) + " pages of " + std::to_string(PAGE_LINK_COUNT) + " links");
+    return;
+  }
+  // The link's number is given now, so that its text can be set as it is
+  // read; its target comes when the text is closed.
+  LinkRef& ref = links.emplace_back();
+  ref.line = line;
+  state.marks.push_back({InlineMark::LINK, StyleFont("link", line), line});
+  state.linkId = int(links.size()) - 1;
 }
 
 void CPageCompiler::CloseLink(InlineState& state, std::string_view text, size_t& i, char32_t cp, int line) {
@@ -330,38 +444,60 @@ void CPageCompiler::CloseLink(InlineState& state, std::string_view text, size_t&
     Glyph(state, cp, line);
     return;
   }
-  size_t textStart = size_t(state.marks.back().link);
   state.marks.pop_back();
+  LinkRef& ref = links[size_t(state.linkId)];
+  state.linkId = -1;
   if (i >= text.size() || text[i] != '(') {
     Error(line, "a link's text must be followed by its target: [text](target)");
-    state.linkId = -1;
+    ref.broken = true;
     return;
   }
   size_t close = text.find(')', i);
   if (close == std::string_view::npos) {
     Error(line, "the link target has no closing ')'");
-    state.linkId = -1;
+    ref.broken = true;
     i = text.size();
     return;
   }
-  int id = AddLink(text.substr(i + 1, close - i - 1), line);
-  for (size_t k = textStart; k < state.out.size(); ++k) {
-    if (state.out[k].link == -2) state.out[k].link = id;
-  }
-  state.linkId = -1;
+  ref.line = line;
+  SetLinkTarget(ref, text.substr(i + 1, close - i - 1), line);
   i = close + 1;
 }
 
 void CPageCompiler::OpenStyle(InlineState& state, std::string_view text, size_t& i, int line) {
-  size_t end = i;
-  while (end < text.size() && text[end] != ' ' && text[end] != '}') ++end;
+  // The name runs to the first space or '}'. Where that is was found for an
+  // earlier '{' of the piece if it lies at or after this one.
+  size_t end = state.styleEnd;
+  if (end == std::string_view::npos || end < i) {
+    end = i;
+    while (end < text.size() && text[end] != ' ' && text[end] != '}') ++end;
+    state.styleEnd = end;
+  }
   std::string_view name = text.substr(i, end - i);
   if (name.empty() || end >= text.size() || text[end] != ' ') {
     Error(line, "a style span is written {style text}");
     return;
   }
-  state.marks.push_back({InlineMark::BRACE, StyleFont(name, line), line, -1});
   i = end + 1;
+  if (state.braces + state.excessBraces >= MAX_STYLE_DEPTH) {
+    // Counted, so that its '}' closes it and nothing else.
+    Error(line, "style spans nest more than " + std::to_string(MAX_STYLE_DEPTH) + " deep");
+    ++state.excessBraces;
+    return;
+  }
+  state.marks.push_back({InlineMark::BRACE, StyleFont(name, line), line});
+  ++state.braces;
+}
+
+void CPageCompiler::CloseStyle(InlineState& state, char32_t cp, int line) {
+  if (state.excessBraces > 0) {
+    --state.excessBraces;
+  } else if (!state.marks.empty() && state.marks.back().kind == InlineMark::BRACE) {
+    state.marks.pop_back();
+    --state.braces;
+  } else {
+    Glyph(state, cp, line);
+  }
 }
 
 void CPageCompiler::MarkupChar(InlineState& state, std::string_view text, size_t& i, char32_t cp, int line) {
@@ -377,7 +513,7 @@ void CPageCompiler::MarkupChar(InlineState& state, std::string_view text, size_t
       ToggleAccent(state, line);
       break;
     case '`':
-      state.marks.push_back({InlineMark::CODE, StyleFont("code", line), line, -1});
+      state.marks.push_back({InlineMark::CODE, StyleFont("code", line), line});
       break;
     case '[':
       OpenLink(state, line);
@@ -389,11 +525,7 @@ void CPageCompiler::MarkupChar(InlineState& state, std::string_view text, size_t
       OpenStyle(state, text, i, line);
       break;
     case '}':
-      if (!state.marks.empty() && state.marks.back().kind == InlineMark::BRACE) {
-        state.marks.pop_back();
-      } else {
-        Glyph(state, cp, line);
-      }
+      CloseStyle(state, cp, line);
       break;
     case ' ':
       Separator(state, InlineChar::SPACE, line);
@@ -406,24 +538,39 @@ void CPageCompiler::MarkupChar(InlineState& state, std::string_view text, size_t
   }
 }
 
-std::vector<InlineChar> CPageCompiler::ParseInline(const std::vector<SourcePiece>& pieces,
-                                                   int baseFont) {
-  InlineState state;
-  state.baseFont = baseFont;
-  for (size_t p = 0; p < pieces.size(); ++p) {
-    std::string_view text = pieces[p].text;
-    int line = pieces[p].line;
-    if (p > 0) Separator(state, InlineChar::SPACE, line);
-    size_t i = 0;
-    while (i < text.size()) {
-      char32_t cp = DecodeUtf8(text, i);
-      if (!state.marks.empty() && state.marks.back().kind == InlineMark::CODE) {
-        CodeChar(state, text, i, cp, line);
-      } else {
-        MarkupChar(state, text, i, cp, line);
-      }
+void CPageCompiler::BeginBlock(const BlockStyle& style, int baseFont) {
+  EndBlock();
+  block.emplace(style, *options.fonts, baseFont);
+}
+
+void CPageCompiler::BlockPiece(std::string_view text, int line) {
+  InlineState& state = block->state;
+  if (block->anyPiece) Separator(state, InlineChar::SPACE, line);
+  block->anyPiece = true;
+  state.styleEnd = std::string_view::npos;
+  size_t i = 0;
+  while (i < text.size() && !stopped) {
+    char32_t cp = DecodeUtf8(text, i);
+    if (!state.marks.empty() && state.marks.back().kind == InlineMark::CODE) {
+      CodeChar(state, text, i, cp, line);
+    } else {
+      MarkupChar(state, text, i, cp, line);
     }
   }
+  Deliver(false);
+}
+
+void CPageCompiler::Deliver(bool last) {
+  std::vector<LayoutLine> lines = block->wrapper.TakeLines();
+  // A block that makes no line still ends what came before it with its gap.
+  if (lines.empty() && !(last && !block->delivered)) return;
+  block->delivered = true;
+  AddLines(std::move(lines));
+}
+
+void CPageCompiler::EndBlock() {
+  if (!block) return;
+  InlineState& state = block->state;
   for (const InlineMark& m : state.marks) {
     const char* what = m.kind == InlineMark::ACCENT ? "'*' (emphasis) is not closed"
                        : m.kind == InlineMark::CODE ? "'`' (code) is not closed"
@@ -431,35 +578,74 @@ std::vector<InlineChar> CPageCompiler::ParseInline(const std::vector<SourcePiece
                                                     : "'{' (style) is not closed with '}'";
     Error(m.line, what);
   }
-  for (InlineChar& c : state.out) {
-    if (c.link == -2) c.link = -1;
+  if (state.linkId >= 0) links[size_t(state.linkId)].broken = true;
+  block->wrapper.End();
+  if (!stopped) Deliver(true);
+  block.reset();
+}
+
+void CPageCompiler::ParagraphPiece(std::string_view text, int line) {
+  if (!block) {
+    const int body = StyleFont("body", line);
+    BlockStyle style = Style();
+    std::vector<InlineChar> chars;
+    if (!marker.empty()) {
+      // The marker, then the item's text; wrapped lines start where the text does.
+      int width = 0;
+      size_t i = 0;
+      while (i < marker.size()) {
+        char32_t cp = DecodeUtf8(marker, i);
+        uint8_t byte;
+        if (Encode(cp, body, markerLine, byte)) {
+          InlineChar c;
+          c.byte = byte;
+          c.font = body;
+          c.line = markerLine;
+          chars.push_back(c);
+          width += std::max(options.fonts->Advance(body, byte), 0);
+        }
+      }
+      InlineChar space;
+      space.kind = InlineChar::SPACE;
+      space.font = body;
+      space.line = markerLine;
+      chars.push_back(space);
+      style.hang = width + std::max(options.fonts->Advance(body, 0x20), 0);
+      marker.clear();
+    }
+    BeginBlock(style, body);
+    for (const InlineChar& c : chars) block->wrapper.Add(c);
   }
-  return state.out;
+  BlockPiece(text, line);
 }
 
 void CPageCompiler::AddLines(std::vector<LayoutLine> lines) {
   PageBuild& page = Page();
-  if (page.pendingBlank && !page.lines.empty()) {
+  if (page.pendingBlank && page.count > 0) {
     LayoutLine empty;
     empty.sourceLine = lines.empty() ? 0 : lines.front().sourceLine;
-    page.lines.push_back(empty);
+    PushLine(page, std::move(empty));
   }
   page.pendingBlank = false;
   for (LayoutLine& l : lines) {
-    if (options.flow && Page().lines.size() >= size_t(MAX_LINES)) {
-      NewPage();
+    if (options.flow && Page().count >= MAX_LINES) {
+      if (!StartPage(l.sourceLine, "the text runs past page 999; a page file holds at most 999 pages")) return;
       // An empty line does not begin a page.
       if (l.items.empty()) continue;
     }
-    Page().lines.push_back(std::move(l));
+    PushLine(Page(), std::move(l));
   }
 }
 
-void CPageCompiler::NewPage() {
-  pages.emplace_back();
-  if (pages.size() == size_t(MAX_PAGES) + 1) {
-    Error(0, "the text runs past page 999; a page file holds at most 999 pages");
-  }
+bool CPageCompiler::PictureRoom(PageBuild& page, int line) {
+  if (page.pictures.size() < size_t(MAX_PAGE_PICTURES)) return true;
+  Error(line, "page " + std::to_string(pages.size()) + " has more than " + std::to_string(MAX_PAGE_PICTURES) +
+                  " pictures");
+  return false;
+}
+
+void CPageCompiler::NotePicture(const std::string& name) {
+  if (pictureNames.insert(name).second) result.pictures.push_back(name);
 }
 
 void CPageCompiler::FigureDirective(const std::vector<std::string_view>& args, int line) {
@@ -475,76 +661,39 @@ void CPageCompiler::FigureDirective(const std::vector<std::string_view>& args, i
     Error(line, "the size of the picture " + picture + " is not known (is it in the manifest?)");
     return;
   }
-  const int rows = (h + PAGE_LINE_HEIGHT - 1) / PAGE_LINE_HEIGHT;
-  if (w > PAGE_WIDTH || rows > MAX_LINES) {
+  const int64_t rows = (int64_t(h) + PAGE_LINE_HEIGHT - 1) / PAGE_LINE_HEIGHT;
+  if (w < 0 || h < 0 || w > PAGE_WIDTH || rows > MAX_LINES) {
     Error(line, "the picture " + picture + " (" + std::to_string(w) + " x " + std::to_string(h) +
                     ") is larger than the page (640 x 312)");
     return;
   }
   PageBuild* page = &Page();
-  if (page->pendingBlank && !page->lines.empty()) page->lines.emplace_back();
+  if (page->pendingBlank && page->count > 0) PushLine(*page, LayoutLine());
   page->pendingBlank = false;
-  if (page->lines.size() + size_t(rows) > size_t(MAX_LINES)) {
+  if (page->count + rows > MAX_LINES) {
     if (!options.flow) {
       Error(line, "the picture " + picture + " does not fit below the text on this page");
       return;
     }
-    NewPage();
+    if (!StartPage(line, "the text runs past page 999; a page file holds at most 999 pages")) return;
     page = &Page();
   }
-  const int y = PAGE_TEXT_TOP + PAGE_LINE_HEIGHT * int(page->lines.size());
+  if (!PictureRoom(*page, line)) return;
+  const int y = PAGE_TEXT_TOP + PAGE_LINE_HEIGHT * page->count;
   page->pictures.push_back(TdaPicture{picture, (PAGE_WIDTH - w) / 2, y + PAGE_ROW_OFFSET, 0});
   page->pictureLines.push_back(line);
-  if (std::find(result.pictures.begin(), result.pictures.end(), picture) == result.pictures.end()) {
-    result.pictures.push_back(picture);
-  }
+  NotePicture(picture);
   for (int k = 0; k < rows; ++k) {
     LayoutLine empty;
     empty.sourceLine = line;
-    page->lines.push_back(empty);
+    PushLine(*page, std::move(empty));
   }
   page->pendingBlank = true;
 }
 
 void CPageCompiler::Blank() {
   PageBuild& page = Page();
-  if (!page.lines.empty()) page.pendingBlank = true;
-}
-
-void CPageCompiler::FlushParagraph() {
-  if (paragraph.empty()) return;
-  const int body = StyleFont("body", paragraph.front().line);
-  BlockStyle style = Style();
-  std::vector<SourcePiece> pieces = paragraph;
-  std::vector<InlineChar> chars;
-  if (!marker.empty()) {
-    // The marker, then the item's text; wrapped lines start where the text does.
-    int width = 0;
-    size_t i = 0;
-    while (i < marker.size()) {
-      char32_t cp = DecodeUtf8(marker, i);
-      uint8_t byte;
-      if (Encode(cp, body, markerLine, byte)) {
-        InlineChar c;
-        c.byte = byte;
-        c.font = body;
-        c.line = markerLine;
-        chars.push_back(c);
-        width += std::max(options.fonts->Advance(body, byte), 0);
-      }
-    }
-    InlineChar space;
-    space.kind = InlineChar::SPACE;
-    space.font = body;
-    space.line = markerLine;
-    chars.push_back(space);
-    style.hang = width + std::max(options.fonts->Advance(body, 0x20), 0);
-  }
-  std::vector<InlineChar> text = ParseInline(pieces, body);
-  chars.insert(chars.end(), text.begin(), text.end());
-  AddLines(WrapBlock(chars, style, *options.fonts));
-  paragraph.clear();
-  marker.clear();
+  if (page.count > 0) page.pendingBlank = true;
 }
 
 void CPageCompiler::TitleDirective(std::string_view rest, int line) {
@@ -558,6 +707,8 @@ void CPageCompiler::TitleDirective(std::string_view rest, int line) {
     uint8_t byte;
     if (cp == 0xA0) cp = ' ';
     if (Encode(cp, 1, line, byte)) bytes += char(byte);
+    // One more than the title may hold tells that it is too long.
+    if (bytes.size() == size_t(PAGE_TITLE_LENGTH)) break;
   }
   if (bytes.size() > size_t(PAGE_TITLE_LENGTH - 1)) {
     Error(line, "the title is longer than 79 characters");
@@ -574,23 +725,21 @@ void CPageCompiler::TitleDirective(std::string_view rest, int line) {
 
 void CPageCompiler::PageDirective(const std::vector<std::string_view>& args, int line) {
   if (args.size() > 1) Error(line, "@page takes at most one name");
-  if (!pages.empty() || !paragraph.empty()) pages.emplace_back();
+  if (!pages.empty() && !StartPage(line, "this is page 1000; a page file holds at most 999 pages")) return;
   PageBuild& page = Page();
   page.line = line;
   if (!args.empty()) page.label = std::string(args[0]);
   marginLeft = marginRight = 0;
   center = false;
-  if (pages.size() == size_t(MAX_PAGES) + 1) {
-    Error(line, "this is page 1000; a page file holds at most 999 pages");
-  }
 }
 
 void CPageCompiler::HeadingDirective(std::string_view name, std::string_view rest, int line) {
   if (rest.empty()) Error(line, "@" + std::string(name) + " needs its text");
   BlockStyle style = Style();
   style.center = name == "heading";
-  std::vector<InlineChar> chars = ParseInline({SourcePiece{rest, line}}, StyleFont("heading", line));
-  AddLines(WrapBlock(chars, style, *options.fonts));
+  BeginBlock(style, StyleFont("heading", line));
+  BlockPiece(rest, line);
+  EndBlock();
 }
 
 void CPageCompiler::AlignDirective(const std::vector<std::string_view>& args, int line) {
@@ -600,23 +749,43 @@ void CPageCompiler::AlignDirective(const std::vector<std::string_view>& args, in
 }
 
 void CPageCompiler::MarginDirective(const std::vector<std::string_view>& args, int line) {
-  std::optional<int> left = args.size() > 0 ? ParseInt(args[0]) : 0;
-  std::optional<int> right = args.size() > 1 ? ParseInt(args[1]) : 0;
-  if (args.size() > 2 || !left || !right || *left < 0 || *right < 0 ||
-      *left + *right > PAGE_WIDTH - 2 * PAGE_TEXT_LEFT - 40) {
-    Error(line, "@margin takes a left and a right margin in pixels (or none, to reset), "
-                "leaving at least 40 pixels for text");
-  } else {
-    marginLeft = *left;
-    marginRight = *right;
+  if (args.size() > 2) {
+    Error(line, "@margin takes a left and a right margin in pixels (or none, to reset)");
+    return;
   }
+  std::optional<int> margins[2] = {0, 0};
+  const char* what[2] = {"@margin's left margin", "@margin's right margin"};
+  for (size_t k = 0; k < args.size(); ++k) {
+    margins[k] = ReadWholeNumber(args[k], 0, MAX_MARGINS);
+    if (!margins[k]) {
+      Error(line, NumberProblem(what[k], args[k], 0, MAX_MARGINS));
+      return;
+    }
+  }
+  if (*margins[0] + *margins[1] > MAX_MARGINS) {
+    Error(line, "@margin: the margins add up to " + std::to_string(*margins[0] + *margins[1]) +
+                    " pixels; at most " + std::to_string(MAX_MARGINS) + ", which leaves 40 for text");
+    return;
+  }
+  marginLeft = *margins[0];
+  marginRight = *margins[1];
 }
 
 void CPageCompiler::TabsDirective(const std::vector<std::string_view>& args, int line) {
   std::vector<int> stops;
+  if (args.size() > size_t(MAX_TAB_STOPS)) {
+    Error(line, "@tabs takes at most " + std::to_string(MAX_TAB_STOPS) + " tab stops");
+    tabs.clear();
+    return;
+  }
   for (std::string_view a : args) {
-    auto v = ParseInt(a);
-    if (!v || *v <= 0 || (!stops.empty() && *v <= stops.back())) {
+    auto v = ReadWholeNumber(a, 1, TEXT_AREA_WIDTH);
+    if (!v) {
+      Error(line, NumberProblem("@tabs: a stop", a, 1, TEXT_AREA_WIDTH));
+      stops.clear();
+      break;
+    }
+    if (!stops.empty() && *v <= stops.back()) {
       Error(line, "@tabs takes tab stops in pixels, rising from left to right");
       stops.clear();
       break;
@@ -627,16 +796,18 @@ void CPageCompiler::TabsDirective(const std::vector<std::string_view>& args, int
 }
 
 void CPageCompiler::SpaceDirective(const std::vector<std::string_view>& args, int line) {
-  std::optional<int> n = args.empty() ? 1 : ParseInt(args[0]);
-  if (args.size() > 1 || !n || *n < 1 || *n > MAX_LINES) {
-    Error(line, "@space takes a number of empty lines, 1 to 24");
+  std::optional<int> n = args.empty() ? 1 : ReadWholeNumber(args[0], 1, MAX_LINES);
+  if (args.size() > 1) {
+    Error(line, "@space takes one number of empty lines, 1 to 24");
+  } else if (!n) {
+    Error(line, NumberProblem("@space", args[0], 1, MAX_LINES));
   } else {
     PageBuild& page = Page();
     page.pendingBlank = false;
     for (int k = 0; k < *n; ++k) {
       LayoutLine empty;
       empty.sourceLine = line;
-      page.lines.push_back(empty);
+      PushLine(page, std::move(empty));
     }
   }
 }
@@ -644,17 +815,10 @@ void CPageCompiler::SpaceDirective(const std::vector<std::string_view>& args, in
 void CPageCompiler::PictureDirective(const std::vector<std::string_view>& args, int line) {
   // @picture NAME X Y [transparent|opaque], or Y written as "line N".
   size_t at = 3;
-  std::optional<int> x = args.size() > 1 ? ParseInt(args[1]) : std::nullopt;
-  std::optional<int> y;
-  if (args.size() > 3 && args[2] == "line") {
-    auto n = ParseInt(args[3]);
-    if (n && *n >= 1) y = PAGE_TEXT_TOP + PAGE_LINE_HEIGHT * (*n - 1);
-    at = 4;
-  } else if (args.size() > 2) {
-    y = ParseInt(args[2]);
-  }
+  bool byLine = args.size() > 3 && args[2] == "line";
+  if (byLine) at = 4;
   bool transparent = false;
-  bool bad = !x || !y || args.size() > at + 1;
+  bool bad = args.size() < at || args.size() > at + 1;
   if (!bad && args.size() == at + 1) {
     if (args[at] == "transparent") transparent = true;
     else if (args[at] != "opaque") bad = true;
@@ -664,33 +828,53 @@ void CPageCompiler::PictureDirective(const std::vector<std::string_view>& args, 
                 "'transparent' or 'opaque'");
     return;
   }
+  std::optional<int> x = ReadWholeNumber(args[1], 0, PAGE_WIDTH - 1);
+  if (!x) {
+    Error(line, NumberProblem("@picture's column", args[1], 0, PAGE_WIDTH - 1));
+    return;
+  }
+  std::optional<int> y;
+  if (byLine) {
+    std::optional<int> n = ReadWholeNumber(args[3], 1, MAX_LINES);
+    if (!n) {
+      Error(line, NumberProblem("@picture's line", args[3], 1, MAX_LINES));
+      return;
+    }
+    y = PAGE_TEXT_TOP + PAGE_LINE_HEIGHT * (*n - 1);
+  } else {
+    y = ReadWholeNumber(args[2], 0, PAGE_HEIGHT - 1);
+    if (!y) {
+      Error(line, NumberProblem("@picture's row", args[2], 0, PAGE_HEIGHT - 1));
+      return;
+    }
+  }
   std::string picture(args[0]);
   if (picture.size() > size_t(NAME_LENGTH)) {
     Error(line, "the name '" + picture + "' is longer than 12 characters");
   }
   int w = 0, h = 0;
   if (options.pictureSize && options.pictureSize(picture, w, h)) {
-    if (*x < 0 || *y < 0 || *x + w > PAGE_WIDTH || *y + h > PAGE_HEIGHT) {
+    if (int64_t(*x) + w > PAGE_WIDTH || int64_t(*y) + h > PAGE_HEIGHT) {
       Error(line, "the picture " + picture + " (" + std::to_string(w) + " x " + std::to_string(h) +
                       ") at " + std::to_string(*x) + ", " + std::to_string(*y) +
                       " reaches past the page (640 x 320)");
     }
-  } else if (*x < 0 || *y < 0 || *x >= PAGE_WIDTH || *y >= PAGE_HEIGHT) {
-    Error(line, "the picture's corner " + std::to_string(*x) + ", " + std::to_string(*y) +
-                    " lies outside the page (640 x 320)");
   }
-  if (std::find(result.pictures.begin(), result.pictures.end(), picture) == result.pictures.end()) {
-    result.pictures.push_back(picture);
-  }
-  Page().pictures.push_back(TdaPicture{picture, *x, *y + PAGE_ROW_OFFSET, transparent ? 1 : 0});
-  Page().pictureLines.push_back(line);
+  PageBuild& page = Page();
+  if (!PictureRoom(page, line)) return;
+  NotePicture(picture);
+  page.pictures.push_back(TdaPicture{picture, *x, *y + PAGE_ROW_OFFSET, transparent ? 1 : 0});
+  page.pictureLines.push_back(line);
 }
 
 void CPageCompiler::StyleDirective(const std::vector<std::string_view>& args, int line) {
-  auto font = args.size() == 2 ? ParseInt(args[1]) : std::nullopt;
-  if (!font || *font < 1 || *font > FONT_COUNT) {
+  auto font = args.size() == 2 ? ReadWholeNumber(args[1], 1, FONT_COUNT) : std::nullopt;
+  if (!font) {
     Error(line, "@style takes a name and a font number, 1 to 5");
+  } else if (!styles.count(std::string(args[0])) && namedStyles == MAX_STYLES) {
+    Error(line, "a file names at most " + std::to_string(MAX_STYLES) + " styles with @style");
   } else {
+    if (!styles.count(std::string(args[0]))) ++namedStyles;
     styles[std::string(args[0])] = *font;
   }
 }
@@ -699,7 +883,7 @@ void CPageCompiler::Directive(std::string_view text, int line) {
   size_t space = text.find_first_of(" \t");
   std::string_view name = text.substr(1, space == std::string_view::npos ? text.size() - 1 : space - 1);
   std::string_view rest = space == std::string_view::npos ? std::string_view() : Trim(text.substr(space));
-  std::vector<std::string_view> args = Words(rest);
+  std::vector<std::string_view> args = Words(rest, MAX_DIRECTIVE_WORDS);
 
   if (name == "title") {
     TitleDirective(rest, line);
@@ -722,7 +906,7 @@ void CPageCompiler::Directive(std::string_view text, int line) {
   } else if (name == "figure") {
     FigureDirective(args, line);
   } else {
-    Error(line, "unknown directive @" + std::string(name) +
+    Error(line, "unknown directive @" + Shown(name.substr(0, 24)) +
                     " (directives: title, page, heading, subhead, align, margin, tabs, space, "
                     "picture, figure, code, style)");
   }
@@ -730,14 +914,17 @@ void CPageCompiler::Directive(std::string_view text, int line) {
 
 void CPageCompiler::Finish() {
   if (pages.empty()) pages.emplace_back();
+  SealLast();
+  if (stopped) return;
   std::map<std::string, int> labels;
   for (size_t i = 0; i < pages.size(); ++i) {
     if (pages[i].label.empty()) continue;
     auto [it, fresh] = labels.emplace(pages[i].label, int(i) + 1);
     if (!fresh) Error(pages[i].line, "the page name '" + pages[i].label + "' is used twice");
   }
-  const int pageCount = int(std::min(pages.size(), size_t(MAX_PAGES)));
+  const int pageCount = int(pages.size());
   for (LinkRef& ref : links) {
+    if (ref.broken) continue;
     bool self = !options.selfName.empty() && ref.name == options.selfName;
     if (!ref.label.empty()) {
       auto it = labels.find(ref.label);
@@ -756,18 +943,14 @@ void CPageCompiler::Finish() {
     PageBuild& build = pages[size_t(p)];
     TdaPage page;
     page.number = p + 1;
-    page.pictures = build.pictures;
-    PageText text = EncodeLines(build.lines, *options.fonts, result.errors);
-    page.text = std::move(text.text);
+    page.pictures = std::move(build.pictures);
+    page.text = std::move(build.text);
     PageSourceLines where;
-    where.line = build.line;
-    for (const LayoutLine& l : build.lines) {
-      if (where.line == 0) where.line = l.sourceLine;
-    }
-    if (where.line == 0 && !result.sourceLines.empty()) where.line = result.sourceLines.back().line;
-    where.pictures = build.pictureLines;
-    for (const LinkSpan& span : text.spans) {
+    where.line = build.sourceLine;
+    where.pictures = std::move(build.pictureLines);
+    for (const LinkSpan& span : build.spans) {
       const LinkRef& ref = links[size_t(span.link)];
+      if (ref.broken) continue;
       if (page.links.size() == size_t(PAGE_LINK_COUNT)) {
         Error(ref.line, "page " + std::to_string(p + 1) +
                             " has more than 40 links (a link that wraps takes one per line)");
@@ -821,10 +1004,17 @@ void CPageCompiler::CodeLine(std::string_view raw, int line) {
     uint8_t byte;
     if (!Encode(cp == 0xA0 ? ' ' : cp, font, line, byte)) continue;
     for (int k = 0; k < repeat; ++k, ++column) {
+      if (out.items.size() == size_t(MAX_LINE_CELLS)) {
+        out.overfull = true;
+        break;
+      }
       out.items.push_back(LayoutItem{LayoutItem::GLYPH, byte, font, -1, 0});
     }
+    if (out.overfull) break;
   }
-  AddLines({out});
+  std::vector<LayoutLine> lines;
+  lines.push_back(std::move(out));
+  AddLines(std::move(lines));
 }
 
 // Whether a line of page markup reads as Markdown: a "#" heading or a "```" fence.
@@ -870,7 +1060,7 @@ void CPageCompiler::TextLine(std::string_view raw, int line) {
     std::string_view row = raw;
     while (!row.empty() && row.front() == ' ') row.remove_prefix(1);
     while (!row.empty() && (row.back() == ' ' || row.back() == '\t')) row.remove_suffix(1);
-    paragraph.push_back(SourcePiece{row, line});
+    ParagraphPiece(row, line);
     FlushParagraph();
     return;
   }
@@ -887,24 +1077,25 @@ void CPageCompiler::TextLine(std::string_view raw, int line) {
       text = Trim(text.substr(space));
     }
   }
-  paragraph.push_back(SourcePiece{text, line});
+  ParagraphPiece(text, line);
 }
 
 PageResult CPageCompiler::Run(std::string_view source) {
   if (!FontsReady()) return result;
-  std::vector<std::string_view> lines;
+  if (std::optional<Diagnostic> tooLarge = SourceSizeProblem(source)) {
+    result.errors.push_back(std::move(*tooLarge));
+    return result;
+  }
+  // Line by line as the source stands: nothing is kept of a line once read
+  // but what it made.
   size_t start = 0;
-  while (start <= source.size()) {
+  int line = 0;
+  while (start < source.size() && !stopped) {
     size_t end = source.find('\n', start);
     if (end == std::string_view::npos) end = source.size();
-    lines.push_back(source.substr(start, end - start));
+    std::string_view raw = source.substr(start, end - start);
     start = end + 1;
-  }
-  if (!lines.empty() && lines.back().empty()) lines.pop_back();
-
-  for (size_t n = 0; n < lines.size(); ++n) {
-    const int line = int(n) + 1;
-    std::string_view raw = lines[n];
+    ++line;
     if (!raw.empty() && raw.back() == '\r') raw.remove_suffix(1);
     if (codeLine == 0) {
       TextLine(raw, line);
@@ -914,6 +1105,7 @@ PageResult CPageCompiler::Run(std::string_view source) {
       CodeLine(raw, line);
     }
   }
+  if (stopped) return result;
   FlushParagraph();
   if (codeLine != 0) Error(codeLine, "@code is not closed with @end");
   Finish();
@@ -921,6 +1113,22 @@ PageResult CPageCompiler::Run(std::string_view source) {
 }
 
 }  // namespace
+
+std::optional<Diagnostic> SourceSizeProblem(std::string_view source) {
+  if (source.size() <= PAGE_SOURCE_MAX_BYTES) return std::nullopt;
+  const int line = 1 + int(std::count(source.begin(), source.begin() + PAGE_SOURCE_MAX_BYTES, '\n'));
+  return Diagnostic{line, "the source passes " + std::to_string(PAGE_SOURCE_MAX_BYTES >> 20) +
+                              " MiB on this line; a page source holds at most " +
+                              std::to_string(PAGE_SOURCE_MAX_BYTES) + " bytes"};
+}
+
+std::vector<uint8_t> ReadPageSource(const std::filesystem::path& file) {
+  CInputFile input(file);
+  const int64_t most = int64_t(PAGE_SOURCE_MAX_BYTES) + 1;
+  std::vector<uint8_t> bytes(size_t(std::min(input.Size(), most)));
+  input.ReadAt(0, bytes);
+  return bytes;
+}
 
 PageResult CompilePage(std::string_view source, const PageOptions& options) {
   CPageCompiler compiler(options);

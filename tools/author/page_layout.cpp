@@ -11,66 +11,10 @@ int Advance(const CFontSet& fonts, int font, uint8_t byte) {
   return std::max(fonts.Advance(font, byte), 0);
 }
 
-struct Token {
-  InlineChar::Kind kind;  // GLYPH stands for a word
-  std::vector<InlineChar> glyphs;
-  InlineChar separator;
-};
+}  // namespace
 
-std::vector<Token> Tokenise(const std::vector<InlineChar>& chars) {
-  std::vector<Token> tokens;
-  for (const InlineChar& c : chars) {
-    if (c.kind == InlineChar::GLYPH) {
-      if (tokens.empty() || tokens.back().kind != InlineChar::GLYPH) {
-        tokens.push_back(Token{InlineChar::GLYPH, {}, {}});
-      }
-      tokens.back().glyphs.push_back(c);
-    } else {
-      // Runs of spaces count as one.
-      if (c.kind == InlineChar::SPACE && !tokens.empty() && tokens.back().kind == InlineChar::SPACE) {
-        continue;
-      }
-      tokens.push_back(Token{c.kind, {}, c});
-    }
-  }
-  return tokens;
-}
-
-// Wraps one block: words are placed on the line being built until one no
-// longer fits, then the line is finished and the next begins at the hang.
-class CLineWrapper {
- public:
-  CLineWrapper(const BlockStyle& style, const CFontSet& fonts)
-      : style(style), fonts(fonts), width(style.areaRight - style.areaLeft), hang(style.hang) {}
-
-  std::vector<LayoutLine> Wrap(const std::vector<InlineChar>& chars);
-
- private:
-  // The first tab stop past `from`; past the last stop, steps of 48 pixels.
-  int NextTab(int from) const;
-  // Ends the line being built (an empty one too when `evenEmpty`).
-  void FinishLine(bool evenEmpty);
-  void PlaceWord(const Token& token);
-
-  // An item of the line being built, in positions relative to the area's left edge.
-  struct Pending {
-    LayoutItem item;
-    int at;  // FILL target, relative
-  };
-
-  const BlockStyle& style;
-  const CFontSet& fonts;
-  const int width;
-  std::vector<LayoutLine> lines;
-  std::vector<Pending> items;
-  int start = 0;  // where the line's first item stands
-  int x = 0;      // the pen
-  int sourceLine = 0;
-  bool hasWord = false;
-  int hang;
-  int pendingTab = -1;  // where the next word goes after tabs, -1 when none
-  const InlineChar* pendingSpace = nullptr;
-};
+CLineWrapper::CLineWrapper(const BlockStyle& style, const CFontSet& fonts)
+    : style(style), fonts(fonts), width(style.areaRight - style.areaLeft), hang(style.hang) {}
 
 int CLineWrapper::NextTab(int from) const {
   for (int stop : style.tabs) {
@@ -78,34 +22,46 @@ int CLineWrapper::NextTab(int from) const {
   }
   constexpr int DEFAULT_STEP = 48;
   int base = style.tabs.empty() ? 0 : style.tabs.back();
-  return base + ((from - base) / DEFAULT_STEP + 1) * DEFAULT_STEP;
+  return std::min(base + ((from - base) / DEFAULT_STEP + 1) * DEFAULT_STEP, FAR_PAST_PAGE);
+}
+
+void CLineWrapper::Push(const Pending& p) {
+  if (items.size() < size_t(MAX_LINE_CELLS)) {
+    items.push_back(p);
+  } else {
+    overfull = true;
+  }
 }
 
 void CLineWrapper::FinishLine(bool evenEmpty) {
   if (items.empty() && !evenEmpty) return;
   LayoutLine line;
   line.sourceLine = sourceLine;
+  line.overfull = overfull;
   int shift = 0;
   if (style.center) shift = std::max(0, (width - (x - start)) / 2) - start;
   line.startX = style.areaLeft + start + shift;
+  line.items.reserve(items.size());
   for (Pending& p : items) {
     if (p.item.kind == LayoutItem::FILL) p.item.fillTo = style.areaLeft + p.at + shift;
     line.items.push_back(p.item);
   }
   lines.push_back(std::move(line));
   items.clear();
+  overfull = false;
   start = x = hang;
   hasWord = false;
   pendingTab = -1;
-  pendingSpace = nullptr;
+  hasPendingSpace = false;
 }
 
-void CLineWrapper::PlaceWord(const Token& token) {
+void CLineWrapper::PlaceWord() {
+  if (word.empty()) return;
   int w = 0;
   int lastAdvance = 0;
-  for (const InlineChar& g : token.glyphs) {
+  for (const InlineChar& g : word) {
     lastAdvance = Advance(fonts, g.font, g.byte);
-    w += lastAdvance;
+    w = std::min(w + lastAdvance, FAR_PAST_PAGE);
   }
   auto placeAt = [&](int at) {
     return at + w <= width && style.areaLeft + at + w - lastAdvance + GLYPH_WIDTH <= PAGE_WIDTH;
@@ -113,8 +69,8 @@ void CLineWrapper::PlaceWord(const Token& token) {
   int at = x;
   if (pendingTab >= 0) {
     at = pendingTab;
-  } else if (pendingSpace != nullptr && hasWord) {
-    at = x + Advance(fonts, pendingSpace->font, 0x20);
+  } else if (hasPendingSpace && hasWord) {
+    at = x + Advance(fonts, pendingSpace.font, 0x20);
   }
   if (!placeAt(at) && hasWord) {
     FinishLine(false);
@@ -122,58 +78,78 @@ void CLineWrapper::PlaceWord(const Token& token) {
     at = x;
   } else if (pendingTab >= 0) {
     if (items.empty()) start = at;
-    else items.push_back(Pending{LayoutItem{LayoutItem::FILL, 0x20, 1, -1, 0}, at});
+    else Push(Pending{LayoutItem{LayoutItem::FILL, 0x20, 1, -1, 0}, at});
     if (hasWord) hang = std::max(hang, at);
-  } else if (pendingSpace != nullptr && hasWord) {
-    items.push_back(Pending{
-        LayoutItem{LayoutItem::GLYPH, 0x20, pendingSpace->font, pendingSpace->link, 0}, 0});
+  } else if (hasPendingSpace && hasWord) {
+    Push(Pending{LayoutItem{LayoutItem::GLYPH, 0x20, pendingSpace.font, pendingSpace.link, 0}, 0});
   }
   if (items.empty()) start = at;
-  if (sourceLine == 0) sourceLine = token.glyphs.front().line;
-  for (const InlineChar& g : token.glyphs) {
-    items.push_back(Pending{LayoutItem{LayoutItem::GLYPH, g.byte, g.font, g.link, 0}, 0});
+  if (sourceLine == 0) sourceLine = word.front().line;
+  // A word longer than a line can hold has lost its end already.
+  if (word.size() > size_t(MAX_LINE_CELLS)) overfull = true;
+  for (const InlineChar& g : word) {
+    Push(Pending{LayoutItem{LayoutItem::GLYPH, g.byte, g.font, g.link, 0}, 0});
   }
-  x = at + w;
+  x = std::min(at + w, FAR_PAST_PAGE);
   hasWord = true;
   pendingTab = -1;
-  pendingSpace = nullptr;
+  hasPendingSpace = false;
+  word.clear();
+  last = InlineChar::GLYPH;
 }
 
-std::vector<LayoutLine> CLineWrapper::Wrap(const std::vector<InlineChar>& chars) {
-  const std::vector<Token> tokens = Tokenise(chars);
-  for (const Token& token : tokens) {
-    switch (token.kind) {
-      case InlineChar::SPACE:
-        if (hasWord) pendingSpace = &token.separator;
-        break;
-      case InlineChar::TAB:
-        if (sourceLine == 0) sourceLine = token.separator.line;
-        pendingTab = NextTab(pendingTab >= 0 ? pendingTab : x);
-        pendingSpace = nullptr;
-        break;
-      case InlineChar::BREAK:
-        if (sourceLine == 0) sourceLine = token.separator.line;
-        FinishLine(true);
-        sourceLine = 0;
-        break;
-      case InlineChar::GLYPH:
-        PlaceWord(token);
-        break;
-    }
+void CLineWrapper::Add(const InlineChar& c) {
+  if (c.kind == InlineChar::GLYPH) {
+    if (word.size() <= size_t(MAX_LINE_CELLS)) word.push_back(c);
+    return;
   }
-  FinishLine(false);
-  return std::move(lines);
+  PlaceWord();
+  // Runs of spaces count as one.
+  if (c.kind == InlineChar::SPACE && last == InlineChar::SPACE) return;
+  last = c.kind;
+  switch (c.kind) {
+    case InlineChar::SPACE:
+      if (hasWord) {
+        pendingSpace = c;
+        hasPendingSpace = true;
+      }
+      break;
+    case InlineChar::TAB:
+      if (sourceLine == 0) sourceLine = c.line;
+      pendingTab = NextTab(pendingTab >= 0 ? pendingTab : x);
+      hasPendingSpace = false;
+      break;
+    case InlineChar::BREAK:
+      if (sourceLine == 0) sourceLine = c.line;
+      FinishLine(true);
+      sourceLine = 0;
+      break;
+    case InlineChar::GLYPH:
+      break;
+  }
 }
 
-}  // namespace
+void CLineWrapper::End() {
+  PlaceWord();
+  FinishLine(false);
+}
+
+std::vector<LayoutLine> CLineWrapper::TakeLines() {
+  std::vector<LayoutLine> out;
+  out.swap(lines);
+  return out;
+}
 
 std::vector<LayoutLine> WrapBlock(const std::vector<InlineChar>& chars, const BlockStyle& style,
                                   const CFontSet& fonts) {
-  return CLineWrapper(style, fonts).Wrap(chars);
+  CLineWrapper wrapper(style, fonts);
+  for (const InlineChar& c : chars) wrapper.Add(c);
+  wrapper.End();
+  return wrapper.TakeLines();
 }
 
 std::vector<int> SpaceFill(const CFontSet& fonts, int from, int to) {
-  int distance = to - from;
+  int distance = std::min(to, PAGE_WIDTH) - from;
   if (distance <= 0) return {};
   std::vector<int> steps;  // distinct space advances and the font of each
   std::vector<int> stepFont;
@@ -254,7 +230,16 @@ PageText EncodeLines(const std::vector<LayoutLine>& input, const CFontSet& fonts
     }
     std::vector<Placed> placed;
     int pen = PAGE_TEXT_LEFT;
+    // How far the line's cells reach; a fill to a column past the page ends
+    // the line there, since nothing after it can be shown.
+    int reach = 0;
+    bool cut = false;
     auto fill = [&](int to) {
+      if (to > PAGE_WIDTH) {
+        reach = to + GLYPH_WIDTH - 1;
+        cut = true;
+        return;
+      }
       std::vector<int> spaces = SpaceFill(fonts, pen, to);
       // Start with the font in force when it has a part in the fill.
       std::stable_partition(spaces.begin(), spaces.end(), [&](int f) { return f == current; });
@@ -267,6 +252,7 @@ PageText EncodeLines(const std::vector<LayoutLine>& input, const CFontSet& fonts
     };
     if (!line.items.empty()) fill(line.startX);
     for (const LayoutItem& item : line.items) {
+      if (cut) break;
       if (item.kind == LayoutItem::FILL) {
         fill(item.fillTo);
         continue;
@@ -276,12 +262,13 @@ PageText EncodeLines(const std::vector<LayoutLine>& input, const CFontSet& fonts
       placed.push_back({pen, a, item.link});
       pen += a;
     }
-    if (!placed.empty()) {
-      int reach = placed.back().x + GLYPH_WIDTH - 1;
-      if (reach > PAGE_WIDTH - 1) {
-        errors.push_back({line.sourceLine, "the line reaches column " + std::to_string(reach) +
-                                               "; the page ends at column 639"});
-      }
+    if (!cut && !placed.empty()) reach = placed.back().x + GLYPH_WIDTH - 1;
+    if (line.overfull) {
+      errors.push_back({line.sourceLine, "the line holds more than " + std::to_string(MAX_LINE_CELLS) +
+                                             " characters; the page ends at column 639"});
+    } else if (reach > PAGE_WIDTH - 1) {
+      errors.push_back({line.sourceLine, "the line reaches column " + std::to_string(reach) +
+                                             "; the page ends at column 639"});
     }
     for (size_t a = 0; a < placed.size();) {
       if (placed[a].link < 0) {

@@ -35,10 +35,21 @@ struct LayoutItem {
   int fillTo = 0;  // FILL: the page column to reach
 };
 
+// The characters a line of the page may hold: more than the widest line of
+// the narrowest glyphs (640 columns of advance 1). A line written longer
+// keeps its first ones and is refused, so that no line's size grows with
+// its source.
+inline constexpr int MAX_LINE_CELLS = 1024;
+
+// Positions past the page are all as wrong as each other: the wrapper keeps
+// them below this, so that no sum of advances and tab steps overflows.
+inline constexpr int FAR_PAST_PAGE = 1 << 16;
+
 struct LayoutLine {
   int sourceLine = 0;
   int startX = PAGE_TEXT_LEFT;  // page column of the first item
   std::vector<LayoutItem> items;
+  bool overfull = false;  // written with more than MAX_LINE_CELLS items; the rest left out
 };
 
 // Where and how a block is wrapped.
@@ -51,7 +62,54 @@ struct BlockStyle {
 };
 
 // Wraps a block at its spaces so that each line fits the area, honouring
-// tabs and forced breaks; centres the lines when asked.
+// tabs and forced breaks; centres the lines when asked. The block comes a
+// character at a time and its lines leave as soon as they are finished, so
+// that what the wrapper holds is one word and one line, however long the
+// block runs.
+class CLineWrapper {
+ public:
+  CLineWrapper(const BlockStyle& style, const CFontSet& fonts);
+
+  void Add(const InlineChar& c);
+  // The block ends: its last word placed, its last line finished.
+  void End();
+  // The lines finished so far, handed over.
+  std::vector<LayoutLine> TakeLines();
+
+ private:
+  // The first tab stop past `from`; past the last stop, steps of 48 pixels.
+  int NextTab(int from) const;
+  // Ends the line being built (an empty one too when `evenEmpty`).
+  void FinishLine(bool evenEmpty);
+  // Places the word gathered so far, if any.
+  void PlaceWord();
+
+  // An item of the line being built, in positions relative to the area's left edge.
+  struct Pending {
+    LayoutItem item;
+    int at;  // FILL target, relative
+  };
+  void Push(const Pending& p);
+
+  BlockStyle style;
+  const CFontSet& fonts;
+  int width;
+  std::vector<LayoutLine> lines;
+  std::vector<InlineChar> word;  // the glyphs of the word being read, at most MAX_LINE_CELLS + 1
+  std::vector<Pending> items;
+  bool overfull = false;         // the line being built left items out
+  InlineChar::Kind last = InlineChar::BREAK;  // the kind of the last word or separator taken
+  int start = 0;  // where the line's first item stands
+  int x = 0;      // the pen
+  int sourceLine = 0;
+  bool hasWord = false;
+  int hang = 0;
+  int pendingTab = -1;  // where the next word goes after tabs, -1 when none
+  bool hasPendingSpace = false;
+  InlineChar pendingSpace;
+};
+
+// The lines of a whole block at once.
 std::vector<LayoutLine> WrapBlock(const std::vector<InlineChar>& chars, const BlockStyle& style,
                                   const CFontSet& fonts);
 
@@ -71,10 +129,11 @@ struct PageText {
 
 // The text stream of a page's lines. Every page begins with a font code, so
 // that no page depends on the font in which the one before ended. Lines that
-// reach past column 639 or past the 24th are reported.
+// reach past column 639 or past the 24th, or that are overfull, are reported.
 PageText EncodeLines(const std::vector<LayoutLine>& lines, const CFontSet& fonts,
                      std::vector<Diagnostic>& errors);
 
 // Blank cells from column `from` to as near `to` as the fonts' spaces allow
-// (never beyond it): the fonts (1..5) whose spaces to draw, in order.
+// (never beyond it): the fonts (1..5) whose spaces to draw, in order. `to`
+// lies on the page (at most PAGE_WIDTH).
 std::vector<int> SpaceFill(const CFontSet& fonts, int from, int to);

@@ -10,6 +10,7 @@
 #include "convert/convert_error.h"
 #include "files/safe_read.h"
 #include "files/safe_write.h"
+#include "lib/number.h"
 #include "convert/font_preview.h"
 #include "convert/freetype_font.h"
 #include "convert/picture.h"
@@ -114,7 +115,14 @@ void RunFontCommand(const FontCommand& command, std::ostream& report) {
     colours.background = ColourOption("--background", command.background);
   }
   colours.paper = ColourOption("--paper", command.paper);
-  if (command.threshold < 1 || command.threshold > 255) throw CToolError("--threshold: 1 to 255");
+  if (command.threshold < FONT_THRESHOLD_MIN || command.threshold > FONT_THRESHOLD_MAX) {
+    throw CToolError(NumberProblem("threshold", std::to_string(command.threshold), FONT_THRESHOLD_MIN,
+                                   FONT_THRESHOLD_MAX));
+  }
+  if (command.previewScale < FONT_PREVIEW_SCALE_MIN || command.previewScale > FONT_PREVIEW_SCALE_MAX) {
+    throw CToolError(NumberProblem("preview-scale", std::to_string(command.previewScale),
+                                   FONT_PREVIEW_SCALE_MIN, FONT_PREVIEW_SCALE_MAX));
+  }
   colours.threshold = command.threshold;
 
   FontFiles files;

@@ -18,7 +18,11 @@ struct ImageCommand {
 void RunImageCommand(const ImageCommand& command, std::ostream& report);
 
 // A TrueType/OpenType font or a glyph sheet (.glyphs) to a .tdf/.tds pair;
-// a .tdf input (with its .tds beside it) is only previewed.
+// a .tdf input (with its .tds beside it) is only previewed. The ranges of
+// the numbers that shape a face are in convert/freetype_font.h; those of
+// the colours and the preview here.
+inline constexpr int FONT_THRESHOLD_MIN = 1, FONT_THRESHOLD_MAX = 255;
+inline constexpr int FONT_PREVIEW_SCALE_MIN = 1, FONT_PREVIEW_SCALE_MAX = 8;
 struct FontCommand {
   std::string input;
   std::string output;  // the pair's name, with or without .tdf

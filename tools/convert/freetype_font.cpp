@@ -11,6 +11,7 @@
 #include "convert/box_glyphs.h"
 #include "convert/convert_error.h"
 #include "files/safe_read.h"
+#include "lib/number.h"
 
 namespace {
 
@@ -239,9 +240,16 @@ int PlaceInk(const Raster& r, int baseline, int maxInk, int advance, GlyphShape&
 }  // namespace
 
 RenderedFont RenderFreeTypeFont(const std::string& path, const FontRenderOptions& options) {
-  if (options.size < 0 || options.size > 200) throw FileError(path, "size must be 1 to 200 pixels");
-  if (options.width < 0 || options.width > 200) throw FileError(path, "width must be 1 to 200 pixels");
-  if (options.baseline > GLYPH_HEIGHT) throw FileError(path, "baseline must be a row from 0 to 13");
+  // 0 and -1 stand for "chosen to fit".
+  auto check = [&](const char* what, int value, int low, int high, int chosen) {
+    if (value != chosen && (value < low || value > high)) {
+      throw FileError(path, NumberProblem(what, std::to_string(value), low, high));
+    }
+  };
+  check("size", options.size, FONT_SIZE_MIN, FONT_SIZE_MAX, 0);
+  check("width", options.width, FONT_SIZE_MIN, FONT_SIZE_MAX, 0);
+  check("baseline", options.baseline, FONT_BASELINE_MIN, FONT_BASELINE_MAX, -1);
+  check("spacing", options.spacing, FONT_SPACING_MIN, FONT_SPACING_MAX, 0);
 
   CRasteriser raster(path, options);
   RenderedFont font;

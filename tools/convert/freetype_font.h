@@ -13,6 +13,13 @@
 // stems); or fully, in black and white.
 enum class Hinting { NONE, LIGHT, NORMAL, AUTO, MONO };
 
+// The ranges of the numbers that shape a face, wherever they are written
+// (the command line, the manifest's options): pixel sizes, the baseline's
+// cell row, and the pixels added to every advance.
+inline constexpr int FONT_SIZE_MIN = 1, FONT_SIZE_MAX = 200;
+inline constexpr int FONT_BASELINE_MIN = 0, FONT_BASELINE_MAX = GLYPH_HEIGHT;
+inline constexpr int FONT_SPACING_MIN = -5, FONT_SPACING_MAX = 20;
+
 struct FontRenderOptions {
   CodePage codePage = CodePage::CP437;
   // Pixel size (em height); 0 picks the largest at which capitals and

@@ -10,6 +10,10 @@ namespace {
 // to the text mode's (black, blue, green, cyan, red, magenta, brown, grey).
 constexpr int ANSI_TO_VGA[8] = {0, 4, 2, 6, 1, 5, 3, 7};
 
+// The parameters of one sequence that are kept; a colour sequence such as
+// 38;2;R;G;B;48;2;R;G;B uses ten.
+constexpr size_t MAX_PARAMS = 32;
+
 class CAnsiScreen {
  public:
   CAnsiScreen() { Clear(0, SCREEN_COLUMNS * SCREEN_ROWS); }
@@ -53,7 +57,8 @@ class CAnsiScreen {
       if (c >= '0' && c <= '9') {
         value = std::min(9999, std::max(value, 0) * 10 + (c - '0'));
       } else if (c == ';') {
-        params.push_back(value);
+        // Parameters past those any sequence uses are passed over.
+        if (params.size() < MAX_PARAMS) params.push_back(value);
         value = -1;
       } else if (c == '?' || c == '=' || c == '>' || c == '<') {
         privateMode = true;

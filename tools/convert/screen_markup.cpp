@@ -2,14 +2,15 @@
 
 #include <algorithm>
 #include <cctype>
-#include <charconv>
 #include <cstdio>
 #include <vector>
 
 #include "convert/convert_error.h"
 #include "convert/text_lines.h"
 #include "format/code_page.h"
+#include "files/shown.h"
 #include "format/utf8.h"
+#include "lib/number.h"
 
 namespace {
 
@@ -41,6 +42,10 @@ std::string Describe(long ch) {
   return text + code;
 }
 
+std::string UnknownColour(std::string_view word) {
+  return "unknown colour '" + Shown(word.substr(0, 24)) + "' (a number from 0 to 15, or a name such as lightblue)";
+}
+
 // Applies the words of one {...} to `attribute`; an error message, or empty.
 std::string ApplyMarkup(std::string_view inside, uint8_t defaultAttribute, uint8_t& attribute) {
   size_t i = 0;
@@ -62,11 +67,11 @@ std::string ApplyMarkup(std::string_view inside, uint8_t defaultAttribute, uint8
       attribute &= 0x7F;
     } else if (word.starts_with("fg=")) {
       const auto colour = ParseTextColour(word.substr(3));
-      if (!colour) return "unknown colour '" + std::string(word.substr(3)) + "'";
+      if (!colour) return UnknownColour(word.substr(3));
       attribute = uint8_t((attribute & 0xF0) | *colour);
     } else if (word.starts_with("bg=")) {
       const auto colour = ParseTextColour(word.substr(3));
-      if (!colour) return "unknown colour '" + std::string(word.substr(3)) + "'";
+      if (!colour) return UnknownColour(word.substr(3));
       if (*colour > 7) return "a background is one of the colours 0 to 7";
       attribute = uint8_t((attribute & 0x8F) | (*colour << 4));
     } else {
@@ -80,11 +85,8 @@ std::string ApplyMarkup(std::string_view inside, uint8_t defaultAttribute, uint8
 }  // namespace
 
 std::optional<int> ParseTextColour(std::string_view name) {
-  int value = -1;
-  auto [end, error] = std::from_chars(name.data(), name.data() + name.size(), value);
-  if (error == std::errc() && end == name.data() + name.size() && !name.empty()) {
-    if (value >= 0 && value <= 15) return value;
-    return std::nullopt;
+  if (!name.empty() && std::all_of(name.begin(), name.end(), [](char c) { return c >= '0' && c <= '9'; })) {
+    return ReadWholeNumber(name, 0, 15);
   }
   std::string lower(name);
   std::transform(lower.begin(), lower.end(), lower.begin(),
@@ -99,10 +101,15 @@ TextScreen BuildScreenFromMarkup(std::string_view text, const std::string& name,
                                  uint8_t defaultAttribute) {
   TextScreen screen{};
   uint8_t attribute = defaultAttribute;
-  const std::vector<std::string_view> lines = SplitLines(text);
-  if (lines.size() > size_t(SCREEN_ROWS)) {
-    throw SourceError(name, SCREEN_ROWS + 1, 0, "the screen has only 25 lines");
+  // A 26th line is refused before the text is split, whatever its length.
+  size_t count = 0;
+  for (size_t at = 0; at < text.size() && count <= size_t(SCREEN_ROWS); ++count) {
+    const size_t end = text.find('\n', at);
+    if (end == std::string_view::npos) at = text.size();
+    else at = end + 1;
   }
+  if (count > size_t(SCREEN_ROWS)) throw SourceError(name, SCREEN_ROWS + 1, 0, "the screen has only 25 lines");
+  const std::vector<std::string_view> lines = SplitLines(text);
   size_t row = 0;
   for (; row < lines.size(); ++row) {
     const std::string_view line = lines[row];

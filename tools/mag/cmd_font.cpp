@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "convert/commands.h"
+#include "convert/freetype_font.h"
 #include "mag/commands.h"
 
 void AddFontCommand(CLI::App& app) {
@@ -16,12 +17,14 @@ void AddFontCommand(CLI::App& app) {
   cmd->add_option("--codepage", command->codePage, "cp437 or latin1: the character each byte code draws")
       ->capture_default_str();
   cmd->add_option("--size", command->size, "Pixel size (default: the largest that fits capitals and descenders)")
-      ->check(CLI::Range(1, 200));
-  cmd->add_option("--width", command->width, "Horizontal pixel size (default: the size)")->check(CLI::Range(1, 200));
+      ->check(CLI::Range(FONT_SIZE_MIN, FONT_SIZE_MAX));
+  cmd->add_option("--width", command->width, "Horizontal pixel size (default: the size)")
+      ->check(CLI::Range(FONT_SIZE_MIN, FONT_SIZE_MAX));
   cmd->add_option("--baseline", command->baseline, "Cell row of the baseline (default: centred)")
-      ->check(CLI::Range(0, 13));
+      ->check(CLI::Range(FONT_BASELINE_MIN, FONT_BASELINE_MAX));
   cmd->add_flag("--bold", command->bold, "Thicken the strokes");
-  cmd->add_option("--spacing", command->spacing, "Pixels added to every advance")->check(CLI::Range(-5, 20));
+  cmd->add_option("--spacing", command->spacing, "Pixels added to every advance")
+      ->check(CLI::Range(FONT_SPACING_MIN, FONT_SPACING_MAX));
   cmd->add_option("--hinting", command->hinting, "none, light, normal, auto or mono")
       ->check(CLI::IsMember({"none", "light", "normal", "auto", "mono"}))
       ->capture_default_str();
@@ -32,7 +35,7 @@ void AddFontCommand(CLI::App& app) {
   cmd->add_option("--paper", command->paper, "The reading area's colour, which edges are mixed towards")
       ->capture_default_str();
   cmd->add_option("--threshold", command->threshold, "Coverage (1..255) under which a pixel stays background")
-      ->check(CLI::Range(1, 255))
+      ->check(CLI::Range(FONT_THRESHOLD_MIN, FONT_THRESHOLD_MAX))
       ->capture_default_str();
   cmd->add_option("--cells", command->cells, "224 (codes 32..255) or 256 (and codes 0..31)")
       ->check(CLI::IsMember({224, 256}))
@@ -40,7 +43,7 @@ void AddFontCommand(CLI::App& app) {
   cmd->add_option("--preview", command->preview, "Draw sample lines and the glyph sheet into this PNG");
   cmd->add_option("--sample", command->sample, "The preview's text (UTF-8), lines split at |");
   cmd->add_option("--preview-scale", command->previewScale, "Enlarge the preview this many times")
-      ->check(CLI::Range(1, 8))
+      ->check(CLI::Range(FONT_PREVIEW_SCALE_MIN, FONT_PREVIEW_SCALE_MAX))
       ->capture_default_str();
   cmd->footer("Formats and advice: docs/pictures-and-fonts.md; glyph sheets: docs/glyph-sheet.md.");
   cmd->callback([command] { RunFontCommand(*command, std::cout); });

@@ -3,6 +3,7 @@
 #include <iostream>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -12,6 +13,7 @@
 #include "files/safe_read.h"
 #include "files/plain_name.h"
 #include "files/safe_write.h"
+#include "lib/number.h"
 #include "lib/tool_error.h"
 #include "mag/commands.h"
 
@@ -40,9 +42,10 @@ void RunPage(const PageCommand& command) {
   options.fonts = &fonts;
   for (const std::string& s : command.styles) {
     size_t eq = s.find('=');
-    int font = eq == std::string::npos ? 0 : std::atoi(s.c_str() + eq + 1);
-    if (eq == 0 || font < 1 || font > FONT_COUNT) throw CToolError("--style takes NAME=FONT, FONT 1 to 5: " + s);
-    options.styles[s.substr(0, eq)] = font;
+    std::optional<int> font =
+        eq == std::string::npos ? std::nullopt : ReadWholeNumber(std::string_view(s).substr(eq + 1), 1, FONT_COUNT);
+    if (eq == 0 || !font) throw CToolError("--style takes NAME=FONT, FONT 1 to 5: " + Shown(std::string_view(s)));
+    options.styles[s.substr(0, eq)] = *font;
   }
   fs::path output = command.output;
   if (output.empty()) output = fs::path(command.source).replace_extension(".tda");
@@ -62,7 +65,7 @@ void RunPage(const PageCommand& command) {
     return false;
   };
 
-  std::vector<uint8_t> text = ReadFileBytes(command.source);
+  std::vector<uint8_t> text = ReadPageSource(command.source);
   PageSourceResult compiled = CompilePageSource(
       std::string_view(reinterpret_cast<const char*>(text.data()), text.size()), IsMarkdownSource(command.source),
       options);

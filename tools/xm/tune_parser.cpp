@@ -1,9 +1,10 @@
 #include "xm/tune_parser.h"
 
-#include <charconv>
 #include <map>
 #include <optional>
 #include <vector>
+
+#include "lib/number.h"
 
 namespace {
 
@@ -71,20 +72,9 @@ std::vector<Line> SplitLines(std::string_view text) {
   return lines;
 }
 
-std::optional<int> ToInt(std::string_view text) {
-  int value = 0;
-  if (text.empty()) return std::nullopt;
-  auto [ptr, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
-  if (ec != std::errc{} || ptr != text.data() + text.size()) return std::nullopt;
-  return value;
-}
-
 int IntIn(std::string_view text, int low, int high, int line, std::string_view what) {
-  const std::optional<int> v = ToInt(text);
-  if (!v || *v < low || *v > high) {
-    Fail(line, std::string(what) + " wants a whole number from " + std::to_string(low) + " to " +
-                   std::to_string(high) + ", not '" + std::string(text) + "'");
-  }
+  const std::optional<int> v = ReadWholeNumber(text, low, high);
+  if (!v) Fail(line, NumberProblem(what, text, low, high));
   return *v;
 }
 
