@@ -234,6 +234,8 @@ TEST(PageCompiler, RefusesWhatTheReaderCannotShowWithTheLine) {
       {"@code\nx\n", CodePage::LATIN1, 1, "not closed"},
       {"a\n@frobnicate\n", CodePage::LATIN1, 2, "unknown directive"},
       {"{shout loud}\n", CodePage::LATIN1, 1, "unknown style"},
+      {"ok\nbad \xC3( byte\n", CodePage::LATIN1, 2, "not valid UTF-8"},
+      {"ok\n\nwritten \xEF\xBF\xBD\n", CodePage::LATIN1, 3, "has no U+FFFD"},
   };
   for (const Case& c : cases) {
     PageResult r = Compile(c.source, c.codePage);

@@ -49,11 +49,18 @@ std::vector<std::string_view> Words(std::string_view s, size_t most) {
 constexpr size_t MAX_DIRECTIVE_WORDS = size_t(MAX_TAB_STOPS);
 
 // The widest text area (no margins), and the most two margins may take from
-// it: 40 pixels are left for text.
+// it: MIN_TEXT_WIDTH pixels are left for text.
 constexpr int TEXT_AREA_WIDTH = PAGE_WIDTH - 2 * PAGE_TEXT_LEFT;
-constexpr int MAX_MARGINS = TEXT_AREA_WIDTH - 40;
+constexpr int MAX_MARGINS = TEXT_AREA_WIDTH - MIN_TEXT_WIDTH;
 
 // Whether `s` is written as a number (digits, perhaps after '-'), whatever its size.
+bool ValidUtf8(std::string_view text) {
+  for (size_t i = 0; i < text.size();) {
+    if (!DecodeUtf8Char(text, i).valid) return false;
+  }
+  return true;
+}
+
 bool LooksLikeNumber(std::string_view s) {
   if (!s.empty() && s[0] == '-') s.remove_prefix(1);
   return !s.empty() && std::all_of(s.begin(), s.end(), [](char c) { return c >= '0' && c <= '9'; });
@@ -299,10 +306,6 @@ int CPageCompiler::StyleFont(std::string_view name, int line) {
 }
 
 bool CPageCompiler::Encode(char32_t cp, int font, int line, uint8_t& byte) {
-  if (cp == 0xFFFD) {
-    Error(line, "the line is not valid UTF-8");
-    return false;
-  }
   int b = EncodeChar(options.codePage, cp);
   if (b < 0) {
     Error(line, std::string("the code page ") + std::string(CodePageName(options.codePage)) + " has no " +
@@ -764,7 +767,7 @@ void CPageCompiler::MarginDirective(const std::vector<std::string_view>& args, i
   }
   if (*margins[0] + *margins[1] > MAX_MARGINS) {
     Error(line, "@margin: the margins add up to " + std::to_string(*margins[0] + *margins[1]) +
-                    " pixels; at most " + std::to_string(MAX_MARGINS) + ", which leaves 40 for text");
+                    " pixels; at most " + std::to_string(MAX_MARGINS) + ", which leaves " + std::to_string(MIN_TEXT_WIDTH) + " for text");
     return;
   }
   marginLeft = *margins[0];
@@ -1097,6 +1100,12 @@ PageResult CPageCompiler::Run(std::string_view source) {
     start = end + 1;
     ++line;
     if (!raw.empty() && raw.back() == '\r') raw.remove_suffix(1);
+    if (!ValidUtf8(raw)) {
+      // Bad bytes are an error of their line; a U+FFFD written as such is a
+      // character like any other (one that no code page has).
+      Error(line, "the line is not valid UTF-8");
+      continue;
+    }
     if (codeLine == 0) {
       TextLine(raw, line);
     } else if (Trim(raw) == "@end") {
