@@ -24,6 +24,7 @@
 #include "format/panel_layout.h"
 #include "input/mouse.h"
 #include "files/safe_read.h"
+#include "files/safe_write.h"
 #include "machine/text_screen.h"
 #include "support/fixture_magazine.h"
 #include "support/headless.h"
@@ -631,6 +632,52 @@ TEST_F(ReaderOnX, WithWatchTheReaderShowsTheRebuiltPackOnTheSamePage) {
   ASSERT_TRUE(x.AskToClose(window));
   EXPECT_EQ(Finish(), 0) << Err();
 }
+
+// With --watch, a pack that cannot be used is refused on every audio driver:
+// garbage renamed over it leaves the window as it was, its title says why,
+// one line on standard output says so, and the pages still turn (from the
+// pack held in memory); the next good pack is taken on the same page.
+class ReaderWatchOnAudioDriver : public ReaderOnX, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(ReaderWatchOnAudioDriver, ARefusedPackLeavesTheLastGoodPages) {
+  const fs::path pack = dir.Path() / "vetra2.dat";
+  WriteFileBytes(pack, FixturePack(dir.Path() / "data"));
+  const std::vector<uint8_t> next = FixturePack(dir.Path() / "data", "help.tda");
+  fs::remove_all(dir.Path() / "data");
+  ASSERT_NE(StartReader({"/nointro", "--watch"}, true, GetParam()), 0u);
+  Screen before;
+  ASSERT_TRUE(WaitForScreen([](const Screen& s) {
+    return s[size_t(kLetterY) * kScreenWidth + kLetterX] == FixtureLetterPixel('A');
+  }, &before)) << Err();
+  auto title = [&] {
+    std::string name;
+    x.Xdotool({"getwindowname", std::to_string(window)}, &name);
+    while (!name.empty() && name.back() == '\n') name.pop_back();
+    return name;
+  };
+
+  WriteFileBytes(pack, std::vector<uint8_t>(1000, 'Z'));
+  const std::string refused = "new pack refused: it is no pack (its directory cannot be read)";
+  EXPECT_TRUE(PollUntil([&] { return title() == "Vetra - Main menu - " + refused; }, 10s)) << title();
+  EXPECT_EQ(Out(), "vetra: the new vetra2.dat is refused: it is no pack (its directory cannot be read); "
+                   "the last good one stays\n");
+  Screen seen;
+  EXPECT_TRUE(WaitForScreen([&](const Screen& s) { return s == before; }, &seen)) << Difference(seen, before);
+  ASSERT_TRUE(Key("Right"));
+  EXPECT_TRUE(WaitForPixel(kLetterX, kLetterY, FixtureLetterPixel('B'))) << Err();
+
+  WriteFileBytes(pack, next);
+  EXPECT_TRUE(WaitForPixel(kLetterX, kLetterY, FixtureLetterPixel('I'))) << Err();
+  EXPECT_TRUE(PollUntil([&] { return title() == "Vetra - Help"; }, 10s)) << title();
+  ASSERT_TRUE(x.AskToClose(window));
+  EXPECT_EQ(Finish(), 0) << Err();
+  EXPECT_EQ(Err(), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(Drivers, ReaderWatchOnAudioDriver, ::testing::Values("disk", "dummy", ""),
+                         [](const ::testing::TestParamInfo<const char*>& info) {
+                           return std::string(*info.param != '\0' ? info.param : "none_named");
+                         });
 
 // vetra-mag watch: a source written gives a new pack; a source with an error
 // is reported with its line, and the last good pack stays byte for byte.
