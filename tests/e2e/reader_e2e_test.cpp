@@ -710,4 +710,52 @@ TEST(MagWatch, RebuildsOnAChangeAndKeepsTheLastGoodPack) {
   watch.Stop();
 }
 
+// vetra-mag watch when its folder goes: one line says so, and it is built
+// again when it is back. SIGTERM during a build ends watch (status 0) with
+// the pack whole, and the reader it opened with it.
+TEST(MagWatch, SaysItsFolderIsGoneBuildsItWhenBackAndLeavesOnSigterm) {
+  TempDir dir;
+  const fs::path log = dir.Path() / "mag.txt";
+  ASSERT_EQ(RunMag(dir.Path(), {"new", "w", "--title", "Watch"}, log), 0) << ReadWholeFile(log);
+  // A stand-in for the reader, which tells its process number and waits.
+  dir.Write("reader.sh", "#!/bin/sh\necho $$ > reader.pid\nexec sleep 1000\n");
+  fs::permissions(dir.Path() / "reader.sh", fs::perms::owner_all);
+  ChildOptions o;
+  o.argv = {VETRA_MAG_BINARY, "watch", "w", "--open", "--reader", (dir.Path() / "reader.sh").string()};
+  o.env = EnvironmentWithout({});
+  o.folder = dir.Path();
+  o.out = dir.Path() / "watch.txt";
+  o.err = dir.Path() / "watch.txt";
+  ChildProcess watch;
+  std::string why;
+  ASSERT_TRUE(watch.Start(o, why)) << why;
+  auto said = [&](const std::string& text, size_t times = 1) {
+    const std::string all = ReadWholeFile(o.out);
+    size_t found = 0;
+    for (size_t at = all.find(text); at != std::string::npos; at = all.find(text, at + 1)) ++found;
+    return found >= times;
+  };
+  ASSERT_TRUE(PollUntil([&] { return said("watch: watching"); }, 60s)) << ReadWholeFile(o.out);
+  ASSERT_TRUE(PollUntil([&] { return fs::exists(dir.Path() / "reader.pid"); }, 10s));
+  const pid_t reader = std::stoi(ReadWholeFile(dir.Path() / "reader.pid"));
+
+  fs::rename(dir.Path() / "w", dir.Path() / "away");
+  ASSERT_TRUE(PollUntil([&] { return said("watch: w is gone; it is built again when it is back"); }, 30s))
+      << ReadWholeFile(o.out);
+  fs::copy(dir.Path() / "away", dir.Path() / "coming", fs::copy_options::recursive);
+  std::ofstream(dir.Path() / "coming/pages/first.md", std::ios::app) << "\nWritten while it was away.\n";
+  fs::rename(dir.Path() / "coming", dir.Path() / "w");
+  ASSERT_TRUE(PollUntil([&] { return said("watch: w is back"); }, 30s)) << ReadWholeFile(o.out);
+  ASSERT_TRUE(PollUntil([&] { return said("watch: w/out is up to date", 2); }, 60s)) << ReadWholeFile(o.out);
+
+  // A change starts a build; SIGTERM comes while it runs.
+  std::ofstream(dir.Path() / "w/pages/first.md", std::ios::app) << "\nOne more paragraph.\n";
+  ASSERT_TRUE(PollUntil([&] { return said("building w/manifest.txt", 3); }, 30s)) << ReadWholeFile(o.out);
+  ASSERT_EQ(kill(watch.Pid(), SIGTERM), 0);
+  ASSERT_TRUE(watch.Wait(30s)) << ReadWholeFile(o.out);
+  EXPECT_EQ(watch.Status(), 0) << ReadWholeFile(o.out);
+  EXPECT_EQ(kill(reader, 0), -1) << "the reader watch opened is still there";
+  EXPECT_EQ(RunMag(dir.Path(), {"check", "w/out"}, log), 0) << ReadWholeFile(log);
+}
+
 }  // namespace
