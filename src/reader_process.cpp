@@ -5,6 +5,7 @@
 
 #include "app/command_line.h"
 #include "app/viewer.h"
+#include "format/utf8.h"
 #include "machine/machine.h"
 #include "machine/magazine.h"
 
@@ -19,7 +20,7 @@ std::string ChooseMagazine(Machine& machine, int argc, char** argv) {
   if (magazines.empty()) return {};
   if (magazines.size() > 1) {
     std::string line = "more than one magazine given: ";
-    for (size_t i = 0; i < magazines.size(); ++i) line += (i > 0 ? ", " : "") + magazines[i];
+    for (size_t i = 0; i < magazines.size(); ++i) line += (i > 0 ? ", " : "") + EscapedForLine(magazines[i]);
     return line;
   }
   return ResolveMagazine(machine.Files(), magazines.front());
@@ -33,7 +34,8 @@ int RunReader(Machine& machine, int argc, char** argv) {
     if (AnswerInformationSwitch(argc, argv)) return 0;
     std::string problem = ChooseMagazine(machine, argc, argv);
     if (!problem.empty()) {
-      // The host's own text (UTF-8): a path is shown as the user typed it.
+      // The host's own text (UTF-8): a path is shown as the user typed it,
+      // its control characters escaped.
       machine.GetHost().WriteStderr("vetra: " + problem + "\n");
       return STATUS_NO_MAGAZINE;
     }

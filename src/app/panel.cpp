@@ -38,7 +38,8 @@ void WaitForRetrace() {
 // A page title's bytes are in the code page of the magazine's fonts, which
 // the pack does not name: CP437 (the PC's own) or Latin-1. A title whose
 // bytes above 127 are all printable Latin-1 characters (160 to 255) is read
-// as Latin-1; any byte from 128 to 159 has meaning only in CP437.
+// as Latin-1; any byte from 128 to 159 has meaning only in CP437. A control
+// character is shown as its byte, \xNN.
 std::string TitleToUtf8(std::string_view title) {
   CodePage page = CodePage::LATIN1;
   for (unsigned char c : title) {
@@ -47,7 +48,8 @@ std::string TitleToUtf8(std::string_view title) {
   std::string out;
   for (unsigned char c : title) {
     const char32_t ch = CodePageCharacter(page, c);
-    if (ch >= 0x20) AppendUtf8(out, ch);
+    if (IsControlCharacter(ch)) AppendEscapedByte(out, c);
+    else AppendUtf8(out, ch);
   }
   return out;
 }
@@ -255,8 +257,8 @@ void CPanel::ShowBackHighlight() {
   ShowHighlight(HIGHLIGHT_BACK);
 }
 
-// The window's title names the program and the page's title, set again only
-// when the page's title changes.
+// The window's title names the program and the page's title, and the
+// notice after them; set again only when one of them changes.
 void CPanel::ShowWindowTitle() {
   // Compared in place: a frame in which nothing happens allocates nothing.
   const char* title = page.GetTitle();
@@ -264,7 +266,16 @@ void CPanel::ShowWindowTitle() {
   if (windowTitleShown && now == windowTitle) return;
   windowTitle.assign(now);
   windowTitleShown = true;
-  SetWindowTitle(now.empty() ? "Vetra" : ("Vetra - " + TitleToUtf8(now)).c_str());
+  std::string shown = now.empty() ? "Vetra" : "Vetra - " + TitleToUtf8(now);
+  if (!notice.empty()) shown += " - " + notice;
+  SetWindowTitle(shown.c_str());
+}
+
+void CPanel::ShowNotice(const std::string& text) {
+  if (text == notice) return;
+  notice = text;
+  windowTitleShown = false;
+  ShowWindowTitle();
 }
 
 // Writing a sprite's own state back marks it for redrawing.
@@ -301,7 +312,18 @@ void RunPanel(CResource& resources, CVideo& video, CPage& page, CMouse& mouse, C
   panel.SetUp();
   do {
     panel.Frame();
-    if (watch != nullptr && watch->Poll(resources, page)) panel.ShowPageAgain();
+    if (watch == nullptr) continue;
+    switch (watch->Poll(resources, page)) {
+      case CPackWatch::TAKEN:
+        panel.ShowNotice("");
+        panel.ShowPageAgain();
+        break;
+      case CPackWatch::REFUSED:
+        panel.ShowNotice("new pack refused: " + watch->Refusal());
+        break;
+      case CPackWatch::UNCHANGED:
+        break;
+    }
   } while (!panel.exitRequested);
   panel.TakeDown();
 }

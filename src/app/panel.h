@@ -48,6 +48,9 @@ class CPanel {
   void TakeDown();
   // Shows the page again after the page view has drawn it anew.
   void ShowPageAgain() { TouchPage(); }
+  // A notice shown after the page's title in the window's title until
+  // another is given ("" for none).
+  void ShowNotice(const std::string& text);
 
   Image16 pictures[PANEL_PICTURES];
   int panelSprite = 0;
@@ -79,6 +82,7 @@ class CPanel {
   CMouse& mouse;
   std::string windowTitle;  // the page title the window's title was last set from
   bool windowTitleShown = false;
+  std::string notice;
 };
 
 // Sets the panel up, runs its frames until the user has confirmed leaving,

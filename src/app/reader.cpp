@@ -19,6 +19,8 @@ void DiscardKeys() {
   while (KeyWaiting()) ReadKey();
 }
 
+CReader::CReader() = default;
+
 CReader::~CReader() {
   CloseSoundKit();
   CloseMouse();
@@ -46,7 +48,12 @@ bool CReader::StartUp() {
   }
   soundKitStarted = true;
 
-  if (!resources.Open(pack::FILE_NAME)) resources.Open(nullptr);
+  if (watch) {
+    packWatch = std::make_unique<CPackWatch>(pack::FILE_NAME);
+    packWatch->OpenStore(resources);
+  } else if (!resources.Open(pack::FILE_NAME)) {
+    resources.Open(nullptr);
+  }
 
   if (!MouseInit(mouse)) {
     // The mouse printed its message.
@@ -87,12 +94,7 @@ int CReader::Run(bool introEnabled) {
   }
   DiscardKeys();
 
-  if (watch) {
-    CPackWatch packWatch(pack::FILE_NAME);
-    RunPanel(resources, video, page, mouse, &packWatch);
-  } else {
-    RunPanel(resources, video, page, mouse);
-  }
+  RunPanel(resources, video, page, mouse, packWatch.get());
 
   ShowOutroCover(resources, video, mouse);
   DiscardKeys();

@@ -3,15 +3,19 @@
 // steps up to the covers, the covers and the panel, and the shutdown steps.
 #pragma once
 
+#include <memory>
+
 #include "input/mouse.h"
 #include "page/page.h"
 #include "resource/resource.h"
 #include "soundkit/ims.h"
 #include "video/video.h"
 
+class CPackWatch;
+
 class CReader {
  public:
-  CReader() = default;
+  CReader();
   // Puts back what is still started (the sound kit, with its music
   // silenced, and the mouse), as when a missing resource ends the process
   // early; the display and the store close as their owners go.
@@ -48,6 +52,9 @@ class CReader {
   bool watch = false;
 
  private:
+  // With `watch`: holds the pack in memory from the start, and takes or
+  // refuses each new one.
+  std::unique_ptr<CPackWatch> packWatch;
   void CloseSoundKit();
   void CloseMouse();
 

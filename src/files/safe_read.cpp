@@ -33,6 +33,21 @@ std::string FileKindName(unsigned mode) {
   }
 }
 
+std::string RegularFileProblem(const fs::path& file) {
+  struct stat st {};
+  if (::stat(file.c_str(), &st) == 0) {
+    if (S_ISREG(st.st_mode)) return {};
+    return Shown(file) + " is " + FileKindName(st.st_mode) + ", not a regular file";
+  }
+  const int error = errno;
+  if (error == ELOOP) return Shown(file) + " is a loop of symbolic links";
+  if (error == ENOENT && ::lstat(file.c_str(), &st) == 0) {
+    return Shown(file) + " is a symbolic link to nothing";
+  }
+  if (error == ENOENT) return Shown(file) + " does not exist";
+  return Shown(file) + " cannot be reached: " + std::strerror(error);
+}
+
 CInputFile::CInputFile(const fs::path& file) : path(file) {
   // O_NONBLOCK: opening a FIFO with no writer would otherwise wait for one.
   fd = ::open(file.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);

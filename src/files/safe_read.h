@@ -41,3 +41,8 @@ std::vector<uint8_t> ReadFileBytes(const std::filesystem::path& file);
 // What a file of this st_mode is, for a message ("a folder", "a FIFO", ...).
 std::string FileKindName(unsigned mode);
 
+// Why `file` cannot be read as a regular file, as words after its name
+// ("x does not exist", "x is a folder, not a regular file", "x is a loop of
+// symbolic links"); empty when it is one. Nothing is opened.
+std::string RegularFileProblem(const std::filesystem::path& file);
+

@@ -61,3 +61,27 @@ void AppendUtf8(std::string& out, char32_t cp) {
     out += char(0x80 | (cp & 0x3F));
   }
 }
+
+void AppendEscapedByte(std::string& out, uint8_t byte) {
+  static constexpr char HEX[] = "0123456789ABCDEF";
+  out += "\\x";
+  out += HEX[byte >> 4];
+  out += HEX[byte & 0x0F];
+}
+
+std::string EscapedForLine(std::string_view text, bool quotes) {
+  std::string out;
+  out.reserve(text.size());
+  size_t at = 0;
+  while (at < text.size()) {
+    const size_t start = at;
+    const Utf8Char c = DecodeUtf8Char(text, at);
+    const bool quote = quotes && (c.code == '"' || c.code == '\\');
+    if (!c.valid || IsControlCharacter(c.code) || quote) {
+      for (size_t i = start; i < at; ++i) AppendEscapedByte(out, uint8_t(text[i]));
+    } else {
+      out.append(text.substr(start, at - start));
+    }
+  }
+  return out;
+}

@@ -29,3 +29,13 @@ inline char32_t DecodeUtf8(std::string_view text, size_t& at) { return DecodeUtf
 // Appends the UTF-8 form of `cp`. A value past U+10FFFF is no character;
 // what it gives is not UTF-8 (four bytes, its low bits).
 void AppendUtf8(std::string& out, char32_t cp);
+
+// A control character (C0, DEL or C1): in a line of text for people (a
+// message, a window's title) it is shown as the bytes that hold it, each
+// as \xNN (AppendEscapedByte), so that the line stays one line.
+inline bool IsControlCharacter(char32_t cp) { return cp < 0x20 || (cp >= 0x7F && cp < 0xA0); }
+void AppendEscapedByte(std::string& out, uint8_t byte);
+// Text from outside (a path, a name) for a line for people: control
+// characters and bytes that are not UTF-8 as \xNN; with `quotes`, the double
+// quote and the backslash too. (files/shown.h gives it for the tools.)
+std::string EscapedForLine(std::string_view text, bool quotes = false);

@@ -4,11 +4,12 @@
 #include <system_error>
 
 #include "format/pack_format.h"
+#include "format/utf8.h"
 
 namespace fs = std::filesystem;
 
 std::string ResolveMagazine(DosFiles& files, const std::string& path) {
-  const std::string named = path + ": ";
+  const std::string named = EscapedForLine(path) + ": ";
   if (path.empty()) return named + "no such file or folder";
   fs::path where(path);
   if (where.is_relative()) where = files.CurrentDirectory() / where;

@@ -122,6 +122,17 @@ int32_t CResource::FindEntry(const char* name) const {
   return -1;
 }
 
+bool CResource::ReadPackAt(int64_t offset, uint8_t* out, int32_t count) {
+  if (count < 0 || offset < 0) return false;
+  if (packInMemory) {
+    if (offset + count > int64_t(packBytes.size())) return false;
+    if (count > 0) std::memcpy(out, packBytes.data() + offset, size_t(count));
+    return true;
+  }
+  if (offset > INT32_MAX) return false;
+  return FileSeek(packFile, int32_t(offset)) == 0 && FileRead(packFile, out, count) == count;
+}
+
 int CResource::Open(const char* name) {
   if (isOpen == 1) return 1;
   if (lzo_init() != LZO_E_OK) return 0;
@@ -137,15 +148,44 @@ int CResource::Open(const char* name) {
 
   int file = FileOpen(name);
   if (file < 0) return 0;
+  packFile = file;
+  if (ReadDirectory(FileLength(file))) return 1;
+  FileClose(file);
+  packFile = -1;
+  return 0;
+}
+
+int CResource::OpenBytes(std::vector<uint8_t> bytes) {
+  if (isOpen == 1) return 1;
+  if (lzo_init() != LZO_E_OK) return 0;
+  packFile = -1;
+  entryCount = 0;
+  packFileSize = 0;
+  cache = nullptr;
+  FreeDirectory();
+  // Only a length that 32 bits hold is a pack's, as for a file.
+  if (bytes.size() > size_t(INT32_MAX)) return 0;
+  const auto length = int32_t(bytes.size());
+  packBytes = std::move(bytes);
+  packInMemory = true;
+  if (ReadDirectory(length)) return 1;
+  DropPackBytes();
+  return 0;
+}
+
+void CResource::DropPackBytes() {
+  std::vector<uint8_t>().swap(packBytes);
+  packInMemory = false;
+}
+
+bool CResource::ReadDirectory(int32_t length) {
   auto fail = [&] {
     FreeDirectory();
     entryCount = 0;
-    FileClose(file);
-    return 0;
+    return false;
   };
-  int32_t length = FileLength(file);
   uint8_t countBytes[4];
-  if (length < 4 || FileRead(file, countBytes, 4) != 4) return fail();
+  if (length < 4 || !ReadPackAt(0, countBytes, 4)) return fail();
   int32_t count = 0;
   pack::LoadCount(countBytes, count);
   // A count of 0 or less, or a directory longer than the file, is no pack.
@@ -157,7 +197,7 @@ int CResource::Open(const char* name) {
   offsets = new (std::nothrow) int32_t[size_t(count)];
   if (entries == nullptr || offsets == nullptr) return fail();
   raw.resize(size_t(count) * pack::ENTRY_BYTES);
-  if (FileRead(file, raw.data(), int32_t(raw.size())) != int32_t(raw.size())) return fail();
+  if (!ReadPackAt(4, raw.data(), int32_t(raw.size()))) return fail();
 
   int64_t running = dataStart;
   int32_t largestPacked = 0;
@@ -186,10 +226,9 @@ int CResource::Open(const char* name) {
   }
   entryCount = count;
   if (!BuildIndex()) return fail();
-  packFile = file;
   packFileSize = length;
   isOpen = 1;
-  return 1;
+  return true;
 }
 
 int CResource::Close() {
@@ -203,6 +242,7 @@ int CResource::Close() {
   FreeDirectory();
   if (packFile != -1) FileClose(packFile);
   packFile = -1;
+  DropPackBytes();
   entryCount = 0;
   isOpen = 0;
   return 1;
@@ -225,13 +265,12 @@ uint8_t* CResource::ReadPackEntry(const char* name, int32_t* sizeOut, ResourceFa
     return nullptr;
   }
   if (compressed && stored > packedBufferSize) return nullptr;
-  if (FileSeek(packFile, offsets[i]) != 0) return nullptr;
 
   uint8_t* block = new (std::nothrow) uint8_t[size_t(entry.size)];
   if (block == nullptr) return nullptr;
   bool ok;
   if (compressed) {
-    ok = FileRead(packFile, packedBuffer, stored) == stored;
+    ok = ReadPackAt(offsets[i], packedBuffer, stored);
     if (ok) {
       // The safe decompressor stops at the block's end instead of writing
       // past it, so a damaged entry fails here.
@@ -240,7 +279,7 @@ uint8_t* CResource::ReadPackEntry(const char* name, int32_t* sizeOut, ResourceFa
       ok = r == LZO_E_OK && unpacked == lzo_uint(entry.size);
     }
   } else {
-    ok = FileRead(packFile, block, stored) == stored;
+    ok = ReadPackAt(offsets[i], block, stored);
   }
   if (!ok) {
     delete[] block;
@@ -277,6 +316,16 @@ uint8_t* CResource::ReadDirectoryFile(const char* name, int32_t* sizeOut, Resour
   FileClose(file);
   *sizeOut = length;
   return block;
+}
+
+bool CResource::Probe(const char* name, ResourceFault* fault) {
+  *fault = RESOURCE_MISSING;
+  int32_t size = 0;
+  uint8_t* block = ReadPackEntry(name, &size, fault);
+  if (block == nullptr) block = ReadDirectoryFile(name, &size, fault);
+  const bool ok = block != nullptr;
+  delete[] block;
+  return ok;
 }
 
 uint8_t* CResource::Get(const char* name) {

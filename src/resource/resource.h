@@ -36,6 +36,11 @@ class CResource {
   // Opens the pack `name`, or directory-only mode when `name` is null.
   // 1 when the store is open (also when it already was), else 0.
   int Open(const char* name);
+  // Opens a pack held in memory, as Open opens a file: the store keeps the
+  // bytes until Close, so what it gives never depends on the file they were
+  // read from (which may be replaced or cut short meanwhile). 1 when the
+  // store is open (also when it already was), else 0.
+  int OpenBytes(std::vector<uint8_t> bytes);
   // Always 1. Bytes handed out by Get stay readable after Close.
   int Close();
   // The named resource's bytes, never null: a resource that neither the pack
@@ -45,6 +50,10 @@ class CResource {
   uint8_t* Get(const char* name);
   // Gives back one Get. 1 when the name was cached, else 0.
   int Release(const char* name);
+  // Whether Get would give `name` (unpacked whole from the pack, or read
+  // from data/) rather than end the run; `fault` says why not. Nothing is
+  // cached and nothing is printed.
+  bool Probe(const char* name, ResourceFault* fault);
 
   // The size in bytes of a resource held in the cache (0 when not held).
   int32_t Size(const char* name) const;
@@ -62,6 +71,13 @@ class CResource {
   CacheRecord* cache;
 
  private:
+  // Reads `count` bytes of the pack at `offset`, from memory or the file;
+  // false when they are not all there.
+  bool ReadPackAt(int64_t offset, uint8_t* out, int32_t count);
+  // Reads the directory of a pack of `length` bytes and builds the index;
+  // false, with nothing kept, when it is no pack.
+  bool ReadDirectory(int32_t length);
+  void DropPackBytes();
   // Null when the pack has no such entry or cannot give it; `fault` then says
   // why when the pack lists it.
   uint8_t* ReadPackEntry(const char* name, int32_t* sizeOut, ResourceFault* fault);
@@ -84,4 +100,7 @@ class CResource {
   uint32_t slotMask;  // slot count - 1
   // Blocks of records dropped by Close: still readable, freed with the store.
   std::vector<uint8_t*> retired;
+  // The pack's bytes when it was opened from memory (OpenBytes).
+  std::vector<uint8_t> packBytes;
+  bool packInMemory = false;
 };

@@ -54,27 +54,30 @@ AudioFormat WantedFormat(const ImsSettings& s) {
 void Pull(std::span<uint8_t> out, const AudioFormat& format) { ThePlayer().Render(out, format); }
 
 // The set-up remembered from the last run, taken when it can be trusted: the
-// device it names is selected when the host still has it.
-void TakeRememberedSetup(Host& host, ImsSettings& s, const std::vector<std::string>& devices,
-                         int& device) {
+// device it names is selected when the host still has it. False when what is
+// kept there is no set-up of this program (it is ignored whole).
+bool TakeRememberedSetup(Host& host, ImsSettings& s, const std::vector<std::string>& devices, int& device) {
   std::string text;
-  if (!host.ReadSetting(REMEMBERED_SETUP_NAME, text)) return;
+  if (!host.ReadSetting(REMEMBERED_SETUP_NAME, text)) return true;
   std::string name;
-  if (!ParseRememberedSetup(text, s, name)) {
-    host.WriteStderr("vetra: " + host.SettingPlace(REMEMBERED_SETUP_NAME) +
-                     ": not sound settings of this program; ignored\n");
-    return;
-  }
+  if (!ParseRememberedSetup(text, s, name)) return false;
   for (size_t i = 0; i < devices.size(); ++i) {
     if (devices[i] == name) device = int(i);
   }
+  return true;
 }
 
-void KeepSetup(Host& host, const ImsSettings& s, const std::string& device) {
-  std::string why = host.WriteSetting(REMEMBERED_SETUP_NAME, FormatRememberedSetup(s, device));
-  if (!why.empty()) {
-    host.WriteStderr("vetra: the sound settings could not be kept in " +
-                     host.SettingPlace(REMEMBERED_SETUP_NAME) + ": " + why + "\n");
+// One line on what became of the kept set-up, when there is anything to
+// say: it was ignored, the new one could not be kept (`why`), or both.
+void ReportSetup(Host& host, bool ignored, const std::string& why) {
+  const std::string place = host.SettingPlace(REMEMBERED_SETUP_NAME);
+  if (ignored && !why.empty()) {
+    host.WriteStderr("vetra: " + place + ": not sound settings of this program; ignored, and the new ones " +
+                     "could not be kept: " + why + "\n");
+  } else if (ignored) {
+    host.WriteStderr("vetra: " + place + ": not sound settings of this program; ignored\n");
+  } else if (!why.empty()) {
+    host.WriteStderr("vetra: the sound settings could not be kept in " + place + ": " + why + "\n");
   }
 }
 
@@ -118,15 +121,19 @@ int ImsInit(ImsSettings& s) {
     if (devices.size() > 1 && defaultOpens) device = 1;
     bool wanted = s.showSetup != 0 || std::getenv("IMSSETUP") != nullptr;
     if (wanted && host.Terminal().Interactive()) {
-      TakeRememberedSetup(host, s, devices, device);
+      const bool ignored = !TakeRememberedSetup(host, s, devices, device);
       bool shown = false;
       bool start = RunSetupScreen(host.Terminal(), [&host] { return HostMs(host); }, s, devices, device, shown);
       if (shown && !start) {
+        ReportSetup(host, ignored, {});
         output.Close();
         return 0;
       }
       Sanitise(s);
-      if (shown) KeepSetup(host, s, devices[size_t(device)]);
+      std::string why;
+      if (shown) why = host.WriteSetting(REMEMBERED_SETUP_NAME, FormatRememberedSetup(s, devices[size_t(device)]));
+      // After the set-up screen, whose terminal the line would be lost on.
+      ReportSetup(host, ignored, why);
     }
     if (device == 0) output.Close();  // the silent device needs no audio driver
   }

@@ -59,6 +59,8 @@ TEST(Magazine, FoundByFolderOrPackFromAnyFolderElseOneLineAndStatusOne) {
       {".", {"vetra", "/dev/null"}, 1, "vetra: /dev/null: neither a folder nor a pack file\n", false},
       {".", {"vetra", "issue", "-i", "empty"}, 1,
        "vetra: more than one magazine given: issue, empty\n", false},
+      {".", {"vetra", "two\nlines"}, 1, "vetra: two\\x0Alines: no such file or folder\n", false},
+      {".", {"vetra", "issue", "\x1B[2J"}, 1, "vetra: more than one magazine given: issue, \\x1B[2J\n", false},
       {".", {"vetra", "--help", "nothing"}, 0, "", false},
   };
   for (Case& c : cases) {

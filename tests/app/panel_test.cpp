@@ -2,10 +2,13 @@
 // keys and the exit prompt.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <functional>
+#include <string>
 
 #include "app/panel.h"
 #include "reader_rig.h"
+#include "support/page_writer.h"
 
 namespace {
 
@@ -245,6 +248,32 @@ TEST(Panel, PagingKeysTheWheelAndHomeTurnPagesAndOpenTheContents) {
   r.Frames(1);
   EXPECT_EQ(r.Title(), "Help");
   EXPECT_EQ(r.panel.exitCountdown, 0);
+}
+
+// The window's title reads a page title's bytes in the code page they are
+// guessed to be in, and shows a control character as its byte, \xNN, so
+// that the title stays one line.
+TEST(Panel, TheWindowsTitleShowsControlCharactersOfAPageTitleEscaped) {
+  PanelRig r;
+  struct Case {
+    std::string title;  // the page file's bytes
+    const char* shown;  // after "Vetra - "
+  } cases[] = {
+      {"Main\nmenu", "Main\\x0Amenu"},
+      {"Tab\tand\rreturn", "Tab\\x09and\\x0Dreturn"},
+      {"Rub\x7Fout \x1B[2J", "Rub\\x7Fout \\x1B[2J"},
+      {"Caf\xE9", "Caf\u00e9"},                  // Latin-1
+      {"Caf\x82 \x0A", "Caf\u00e9 \u25d9"},     // CP437: its 0A is a sign
+  };
+  int n = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.shown);
+    const std::string name = "t" + std::to_string(++n) + ".tda";
+    r.dir.Write(std::filesystem::path("data") / name, BuildPageFile(c.title, {FixturePage(1)}));
+    r.page.LoadPage(name.c_str(), 1, 0);
+    r.Frames(1);
+    EXPECT_EQ(r.Host().title, std::string("Vetra - ") + c.shown);
+  }
 }
 
 TEST(Panel, TheExitPromptAsksForASecondRequestWithin69Frames) {

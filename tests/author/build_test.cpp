@@ -4,6 +4,9 @@
 // checked for real.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
+#include <algorithm>
 #include <fstream>
 #include <map>
 #include <sstream>
@@ -319,6 +322,71 @@ TEST_F(Build, ThePacksNameStaysInTheOutputFolder) {
     EXPECT_NE(errors.find("manifest.txt:1: the pack's name"), std::string::npos) << errors;
     EXPECT_FALSE(fs::exists(dir.Path() / "outside.dat"));
     EXPECT_FALSE(fs::exists(dir.Path() / "out"));
+  }
+}
+
+// Asked to stop, the build ends at the next step, whichever it is, with
+// status 1 and one line; the last good pack stays byte for byte, nothing is
+// left beside it, and the next build makes what a clean one makes.
+TEST_F(Build, AStopRequestEndsItBetweenStepsAndTheOldPackStays) {
+  ASSERT_EQ(Run(), 0);
+  const std::vector<uint8_t> good = Read(dir.Path() / "out/vetra2.dat");
+  auto run = [&](int stopAt, std::string& errors) {
+    calls.clear();
+    int asked = 0;
+    std::ostringstream log, err;
+    BuildOptions options;
+    options.magazine = dir.Path();
+    options.out = dir.Path() / "out";
+    options.force = true;
+    options.stopRequested = [&] { return ++asked > stopAt; };
+    const int status = BuildMagazine(options, tools, log, err);
+    errors = err.str();
+    return std::pair(status, asked);
+  };
+  std::string errors;
+  const auto [whole, asked] = run(1 << 30, errors);
+  ASSERT_EQ(whole, 0) << errors;
+  ASSERT_GE(asked, 26);  // every resource and page, then the pack
+  const std::vector<uint8_t> clean = Read(dir.Path() / "out/vetra2.dat");
+  dir.Write("out/vetra2.dat", good);
+  for (int stopAt : {0, 1, asked / 2, asked - 2, asked - 1}) {
+    SCOPED_TRACE(stopAt);
+    EXPECT_EQ(run(stopAt, errors).first, 1);
+    EXPECT_EQ(errors, "the build was stopped; the last good pack stays\n");
+    EXPECT_EQ(Read(dir.Path() / "out/vetra2.dat"), good);
+    for (const auto& entry : fs::directory_iterator(dir.Path() / "out")) {
+      EXPECT_TRUE(entry.path().filename() == "vetra2.dat" || entry.path().filename() == ".build") << entry.path();
+    }
+  }
+  ASSERT_EQ(Run(), 0);
+  EXPECT_EQ(Read(dir.Path() / "out/vetra2.dat"), clean);
+}
+
+// A source that is there but no file is named for what it is.
+TEST_F(Build, ASourceThatIsNoFileIsNamedForWhatItIs) {
+  const fs::path art = dir.Path() / "pictures/art.png";
+  struct Case {
+    std::function<void()> make;
+    const char* says;
+  } cases[] = {
+      {[&] { fs::create_directory(art); }, "pictures/art.png is a folder, not a regular file"},
+      {[&] { ASSERT_EQ(::mkfifo(art.c_str(), 0644), 0); }, "pictures/art.png is a FIFO, not a regular file"},
+      {[&] { fs::create_symlink("/dev/zero", art); }, "pictures/art.png is a character device, not a regular file"},
+      {[&] { fs::create_symlink("art.png", art); }, "pictures/art.png is a loop of symbolic links"},
+      {[&] { fs::create_symlink("gone.png", art); }, "pictures/art.png is a symbolic link to nothing"},
+      {[] {}, "pictures/art.png does not exist"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.says);
+    fs::remove_all(dir.Path() / "out");
+    fs::remove_all(art);
+    c.make();
+    std::string errors;
+    EXPECT_EQ(Run(&errors), 1);
+    EXPECT_NE(errors.find(std::string("manifest.txt:19: ") + (dir.Path() / c.says).string()), std::string::npos)
+        << errors;
+    EXPECT_EQ(std::count(errors.begin(), errors.end(), '\n'), 1) << errors;
   }
 }
 

@@ -24,6 +24,7 @@
 #include "format/panel_layout.h"
 #include "input/mouse.h"
 #include "files/safe_read.h"
+#include "files/safe_write.h"
 #include "machine/text_screen.h"
 #include "support/fixture_magazine.h"
 #include "support/headless.h"
@@ -632,6 +633,52 @@ TEST_F(ReaderOnX, WithWatchTheReaderShowsTheRebuiltPackOnTheSamePage) {
   EXPECT_EQ(Finish(), 0) << Err();
 }
 
+// With --watch, a pack that cannot be used is refused on every audio driver:
+// garbage renamed over it leaves the window as it was, its title says why,
+// one line on standard output says so, and the pages still turn (from the
+// pack held in memory); the next good pack is taken on the same page.
+class ReaderWatchOnAudioDriver : public ReaderOnX, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(ReaderWatchOnAudioDriver, ARefusedPackLeavesTheLastGoodPages) {
+  const fs::path pack = dir.Path() / "vetra2.dat";
+  WriteFileBytes(pack, FixturePack(dir.Path() / "data"));
+  const std::vector<uint8_t> next = FixturePack(dir.Path() / "data", "help.tda");
+  fs::remove_all(dir.Path() / "data");
+  ASSERT_NE(StartReader({"/nointro", "--watch"}, true, GetParam()), 0u);
+  Screen before;
+  ASSERT_TRUE(WaitForScreen([](const Screen& s) {
+    return s[size_t(kLetterY) * kScreenWidth + kLetterX] == FixtureLetterPixel('A');
+  }, &before)) << Err();
+  auto title = [&] {
+    std::string name;
+    x.Xdotool({"getwindowname", std::to_string(window)}, &name);
+    while (!name.empty() && name.back() == '\n') name.pop_back();
+    return name;
+  };
+
+  WriteFileBytes(pack, std::vector<uint8_t>(1000, 'Z'));
+  const std::string refused = "new pack refused: it is no pack (its directory cannot be read)";
+  EXPECT_TRUE(PollUntil([&] { return title() == "Vetra - Main menu - " + refused; }, 10s)) << title();
+  EXPECT_EQ(Out(), "vetra: the new vetra2.dat is refused: it is no pack (its directory cannot be read); "
+                   "the last good one stays\n");
+  Screen seen;
+  EXPECT_TRUE(WaitForScreen([&](const Screen& s) { return s == before; }, &seen)) << Difference(seen, before);
+  ASSERT_TRUE(Key("Right"));
+  EXPECT_TRUE(WaitForPixel(kLetterX, kLetterY, FixtureLetterPixel('B'))) << Err();
+
+  WriteFileBytes(pack, next);
+  EXPECT_TRUE(WaitForPixel(kLetterX, kLetterY, FixtureLetterPixel('I'))) << Err();
+  EXPECT_TRUE(PollUntil([&] { return title() == "Vetra - Help"; }, 10s)) << title();
+  ASSERT_TRUE(x.AskToClose(window));
+  EXPECT_EQ(Finish(), 0) << Err();
+  EXPECT_EQ(Err(), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(Drivers, ReaderWatchOnAudioDriver, ::testing::Values("disk", "dummy", ""),
+                         [](const ::testing::TestParamInfo<const char*>& info) {
+                           return std::string(*info.param != '\0' ? info.param : "none_named");
+                         });
+
 // vetra-mag watch: a source written gives a new pack; a source with an error
 // is reported with its line, and the last good pack stays byte for byte.
 TEST(MagWatch, RebuildsOnAChangeAndKeepsTheLastGoodPack) {
@@ -661,6 +708,54 @@ TEST(MagWatch, RebuildsOnAChangeAndKeepsTheLastGoodPack) {
   EXPECT_TRUE(said("first.md:")) << ReadWholeFile(o.out);
   EXPECT_EQ(ReadWholeFile(pack), second);
   watch.Stop();
+}
+
+// vetra-mag watch when its folder goes: one line says so, and it is built
+// again when it is back. SIGTERM during a build ends watch (status 0) with
+// the pack whole, and the reader it opened with it.
+TEST(MagWatch, SaysItsFolderIsGoneBuildsItWhenBackAndLeavesOnSigterm) {
+  TempDir dir;
+  const fs::path log = dir.Path() / "mag.txt";
+  ASSERT_EQ(RunMag(dir.Path(), {"new", "w", "--title", "Watch"}, log), 0) << ReadWholeFile(log);
+  // A stand-in for the reader, which tells its process number and waits.
+  dir.Write("reader.sh", "#!/bin/sh\necho $$ > reader.pid\nexec sleep 1000\n");
+  fs::permissions(dir.Path() / "reader.sh", fs::perms::owner_all);
+  ChildOptions o;
+  o.argv = {VETRA_MAG_BINARY, "watch", "w", "--open", "--reader", (dir.Path() / "reader.sh").string()};
+  o.env = EnvironmentWithout({});
+  o.folder = dir.Path();
+  o.out = dir.Path() / "watch.txt";
+  o.err = dir.Path() / "watch.txt";
+  ChildProcess watch;
+  std::string why;
+  ASSERT_TRUE(watch.Start(o, why)) << why;
+  auto said = [&](const std::string& text, size_t times = 1) {
+    const std::string all = ReadWholeFile(o.out);
+    size_t found = 0;
+    for (size_t at = all.find(text); at != std::string::npos; at = all.find(text, at + 1)) ++found;
+    return found >= times;
+  };
+  ASSERT_TRUE(PollUntil([&] { return said("watch: watching"); }, 60s)) << ReadWholeFile(o.out);
+  ASSERT_TRUE(PollUntil([&] { return fs::exists(dir.Path() / "reader.pid"); }, 10s));
+  const pid_t reader = std::stoi(ReadWholeFile(dir.Path() / "reader.pid"));
+
+  fs::rename(dir.Path() / "w", dir.Path() / "away");
+  ASSERT_TRUE(PollUntil([&] { return said("watch: w is gone; it is built again when it is back"); }, 30s))
+      << ReadWholeFile(o.out);
+  fs::copy(dir.Path() / "away", dir.Path() / "coming", fs::copy_options::recursive);
+  std::ofstream(dir.Path() / "coming/pages/first.md", std::ios::app) << "\nWritten while it was away.\n";
+  fs::rename(dir.Path() / "coming", dir.Path() / "w");
+  ASSERT_TRUE(PollUntil([&] { return said("watch: w is back"); }, 30s)) << ReadWholeFile(o.out);
+  ASSERT_TRUE(PollUntil([&] { return said("watch: w/out is up to date", 2); }, 60s)) << ReadWholeFile(o.out);
+
+  // A change starts a build; SIGTERM comes while it runs.
+  std::ofstream(dir.Path() / "w/pages/first.md", std::ios::app) << "\nOne more paragraph.\n";
+  ASSERT_TRUE(PollUntil([&] { return said("building w/manifest.txt", 3); }, 30s)) << ReadWholeFile(o.out);
+  ASSERT_EQ(kill(watch.Pid(), SIGTERM), 0);
+  ASSERT_TRUE(watch.Wait(30s)) << ReadWholeFile(o.out);
+  EXPECT_EQ(watch.Status(), 0) << ReadWholeFile(o.out);
+  EXPECT_EQ(kill(reader, 0), -1) << "the reader watch opened is still there";
+  EXPECT_EQ(RunMag(dir.Path(), {"check", "w/out"}, log), 0) << ReadWholeFile(log);
 }
 
 }  // namespace

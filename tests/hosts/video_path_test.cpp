@@ -25,6 +25,7 @@ TEST(VideoPath, TheSwitchWinsOverTheVariableAndLeavesTheArguments) {
       {{"--video-path=opengl"}, nullptr, VIDEO_PATH_AUTO, {}, true},
       {{"mag"}, "gpu", VIDEO_PATH_AUTO, {"mag"}, true},
       {{"--video-path"}, nullptr, VIDEO_PATH_AUTO, {}, true},
+      {{"--video-path=surface", "mag", "--video-path", "texture"}, nullptr, VIDEO_PATH_TEXTURE, {"mag"}, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE((c.args.empty() ? std::string() : c.args[0]) + " / " + (c.variable ? c.variable : "-"));

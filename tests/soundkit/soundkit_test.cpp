@@ -533,30 +533,35 @@ TEST(SetupScreen, ADamagedOrForeignKeptSetUpIsIgnoredWithOneLine) {
       std::string(100000, 'x'),
   };
   for (const std::string& text : damaged) {
-    SCOPED_TRACE(text.substr(0, 60));
-    ImsSettings untouched;
-    ImsFillDefaults(untouched);
-    std::string device = "unchanged";
-    EXPECT_FALSE(ParseRememberedSetup(text, untouched, device));
-    EXPECT_EQ(device, "unchanged");
-    EXPECT_EQ(untouched.rate, 44100);
+    for (const bool writable : {true, false}) {
+      SCOPED_TRACE(text.substr(0, 60) + (writable ? "" : " (where nothing can be written)"));
+      ImsSettings untouched;
+      ImsFillDefaults(untouched);
+      std::string device = "unchanged";
+      EXPECT_FALSE(ParseRememberedSetup(text, untouched, device));
+      EXPECT_EQ(device, "unchanged");
+      EXPECT_EQ(untouched.rate, 44100);
 
-    HeadlessMachine m;
-    m.host->settings[REMEMBERED_SETUP_NAME] = text;
-    m.host->terminal.interactive = true;
-    m.host->terminal.keys = {'\r', '\r'};
-    ImsSettings s;
-    ImsFillDefaults(s);
-    ASSERT_EQ(ImsInit(s), 1);
-    EXPECT_STREQ(ImsDeviceName(), "headless output");
-    EXPECT_EQ(m.host->audio.asked.rate, 44100);
-    EXPECT_EQ(std::count(m.host->err.begin(), m.host->err.end(), '\n'), 1) << m.host->err;
-    EXPECT_NE(m.host->err.find(REMEMBERED_SETUP_NAME), std::string::npos) << m.host->err;
-    EXPECT_NE(m.host->err.find("ignored"), std::string::npos) << m.host->err;
-    ImsClose();
-    std::string kept;
-    EXPECT_TRUE(ParseRememberedSetup(m.host->settings[REMEMBERED_SETUP_NAME], s, kept));
-    EXPECT_EQ(kept, "headless output");
+      HeadlessMachine m;
+      m.host->settings[REMEMBERED_SETUP_NAME] = text;
+      if (!writable) m.host->settingsRefusal = "the folder is read-only";
+      m.host->terminal.interactive = true;
+      m.host->terminal.keys = {'\r', '\r'};
+      ImsSettings s;
+      ImsFillDefaults(s);
+      ASSERT_EQ(ImsInit(s), 1);
+      EXPECT_STREQ(ImsDeviceName(), "headless output");
+      EXPECT_EQ(m.host->audio.asked.rate, 44100);
+      EXPECT_EQ(std::count(m.host->err.begin(), m.host->err.end(), '\n'), 1) << m.host->err;
+      EXPECT_NE(m.host->err.find(REMEMBERED_SETUP_NAME), std::string::npos) << m.host->err;
+      EXPECT_NE(m.host->err.find("ignored"), std::string::npos) << m.host->err;
+      EXPECT_EQ(m.host->err.find("read-only") != std::string::npos, !writable) << m.host->err;
+      ImsClose();
+      if (!writable) continue;
+      std::string kept;
+      EXPECT_TRUE(ParseRememberedSetup(m.host->settings[REMEMBERED_SETUP_NAME], s, kept));
+      EXPECT_EQ(kept, "headless output");
+    }
   }
   // The good one, for contrast, is taken.
   ImsSettings s;

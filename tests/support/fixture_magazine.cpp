@@ -1,8 +1,11 @@
 #include "support/fixture_magazine.h"
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
+#include "files/safe_read.h"
+#include "lib/pack_writer.h"
 #include "support/headless.h"
 #include "support/page_writer.h"
 #include "support/xm_maker.h"
@@ -80,4 +83,17 @@ void WriteFixtureMagazine(const TempDir& dir) {
   const std::string bye = "Goodbye";
   for (size_t i = 0; i < bye.size(); ++i) screen[i * 2] = uint8_t(bye[i]);
   dir.Write(data("end_txt.ans"), screen);
+}
+
+std::vector<uint8_t> FixturePack(const std::filesystem::path& data, const std::string& menu, const std::string& left) {
+  std::vector<std::filesystem::path> files;
+  for (const auto& entry : std::filesystem::directory_iterator(data)) files.push_back(entry.path());
+  std::sort(files.begin(), files.end());
+  CPackWriter writer;
+  for (const std::filesystem::path& file : files) {
+    const std::string name = file.filename().string();
+    if (name == left) continue;
+    writer.Add(name, ReadFileBytes(name == "mainmenu.tda" && !menu.empty() ? data / menu : file));
+  }
+  return writer.Build();
 }

@@ -6,6 +6,8 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <string>
+#include <vector>
 
 class TempDir;
 
@@ -37,6 +39,12 @@ inline constexpr int FIXTURE_ADVANCE = 6;
 //   music.tda "Music", 1 page: 'M', with a link (10,100)-(100,120) to "silence".
 //   quorlin.tda "Editors", 1 page: 'Q'.
 void WriteFixtureMagazine(const TempDir& dir);
+
+// The fixture's files in `data` packed as a pack's bytes, for tests of the
+// reader's --watch: `mainmenu.tda` replaced by the file `menu` when given,
+// the file `left` left out when given.
+std::vector<uint8_t> FixturePack(const std::filesystem::path& data, const std::string& menu = "",
+                                 const std::string& left = "");
 
 // The glyph pixel that a page's first letter shows at its top-left corner
 // (page image (8, 5), screen (8, 80)), drawn in font 1.

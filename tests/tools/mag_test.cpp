@@ -11,6 +11,7 @@
 #include "lib/pack_writer.h"
 #include "lib/tool_error.h"
 #include "resource/resource.h"
+#include "starter/starter.h"
 #include "support/headless.h"
 #include "support/run_command.h"
 #include "support/sample_bytes.h"
@@ -148,6 +149,13 @@ TEST(Mag, ErrorsAreOneLineNamingTheFile) {
       {{"new", "one", "--title", "T"}, "one is not empty", 2},
       {{"new", "empty.txt", "--title", "T"}, "empty.txt is not a folder", 2},
       {{"new", "fresh"}, "--title", 2},
+      {{"new", "", "--title", "T"}, "the folder name is empty", 2},
+      {{"new", "fresh", "--title", ""}, "the title is empty", 2},
+      {{"new", "fresh", "--title", "Two\nlines"}, "the title holds a control character, \\x0A at character 4", 2},
+      {{"new", "fresh", "--title", "T", "--author", "Tab\there"}, "the author holds a control character, \\x09", 2},
+      {{"new", "fresh", "--title", "Bad \xff byte"}, "the title is not UTF-8: \\xFF at character 5", 2},
+      {{"new", "fresh", "--title", std::string(STARTER_MOST_TITLE + 1, 'W')}, "the title has 101 characters", 2},
+      {{"new", "fresh", "--title", "T", "--title", "U"}, "--title is given 2 times", 2},
       {{"watch", "nothing"}, "nothing is not a folder", 2},
       {{"web", "--reader", "one", "nothing", "site"}, "one: no web reader here"},
       {{"web", "--reader", "reader", "one", "site"}, "one/vetra2.dat: no pack here"},
@@ -280,14 +288,36 @@ TEST(Mag, UnpackWritesEveryEntryWhateverItsNameLooksLike) {
 
 namespace {
 
-// Whatever its title holds, a new magazine builds and checks.
-TEST(MagNew, AnyTitleBuildsAndChecks) {
+// Whatever title and author it takes, a new magazine builds and checks: a
+// title too wide for the title strip, one longer than the exit screen's
+// line, words longer than a page's line, letters the pages' code page and
+// the exit screen's lack, markup characters.
+TEST(MagNew, WhateverItTakesBuildsAndChecks) {
+  struct Case {
+    std::string title;
+    std::string author;
+  } cases[] = {
+      {"\u00dcn\u00efcode \u2603 {brace} *star* \u00ff [x](y)", "A <b>"},
+      {"Wide Words Wonder Wide Words Wonder Wide Words Wonder", ""},
+      {std::string(STARTER_MOST_TITLE, 'W'), std::string(STARTER_MOST_AUTHOR, 'M')},
+      {"Abcdefghij Abcdefghij Abcdefghij Abcdefghij Abcdefghij Abcdefghij Abcdefghij Abcdefgh", "Ada"},
+      {"\u0416\u0443\u0440\u043d\u0430\u043b \u65e5\u672c\u8a9e \u0395\u03bb\u03bb\u03b7\u03bd\u03b9\u03ba\u03ac",
+       "\u0410\u0432\u0442\u043e\u0440 \u8457\u8005"},
+  };
   TempDir dir;
-  const Result made = RunMag(dir.Path(), {"new", "m", "--title", "\u00dcn\u00efcode \u2603 {brace} *star* \u00ff [x](y)",
-                                          "--author", "A <b>"});
-  ASSERT_EQ(made.status, 0) << made.err;
-  const Result built = RunMag(dir.Path(), {"build", "m", "m/out"});
-  EXPECT_EQ(built.status, 0) << built.err;
+  int n = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.title);
+    const std::string name = "m" + std::to_string(++n);
+    std::vector<std::string> args = {"new", name, "--title", c.title};
+    if (!c.author.empty()) args.insert(args.end(), {"--author", c.author});
+    const Result made = RunMag(dir.Path(), args);
+    ASSERT_EQ(made.status, 0) << made.err;
+    const Result built = RunMag(dir.Path(), {"build", name, name + "/out"});
+    EXPECT_EQ(built.status, 0) << built.err;
+    const Result checked = RunMag(dir.Path(), {"check", name + "/out"});
+    EXPECT_EQ(checked.status, 0) << checked.out << checked.err;
+  }
 }
 
 }  // namespace

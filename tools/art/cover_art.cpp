@@ -161,15 +161,24 @@ CCanvas IntroCover(CTypesetter& type, const MagazineLook& look) {
   c.Fill(RectMask(Box{0, 0, COVER_WIDTH, 26}), Linear(0, 0, 0, 26, {{0, RgbF{0, 0, 0}, 0.55f}, {1, RgbF{0, 0, 0}, 0.0f}}));
   type.Draw(c, issue, look.issue, 24, 19, pal::Amber());
   type.Draw(c, issue, look.date, 616, 19, pal::Amber(), Align::RIGHT);
-  type.Draw(c, FitStyle(type, TextStyle{Face::SANS_OBLIQUE, 10, 1.0f}, look.tagline, 360), look.tagline,
-            320, 19, Lighten(pal::Sky(), 0.5f), Align::CENTER);
+  const FittedText tagline = FitLine(type, TextStyle{Face::SANS_OBLIQUE, 10, 1.0f}, look.tagline, 360, SMALL_PRINT);
+  type.Draw(c, tagline.style, tagline.lines.front(), 320, 19, Lighten(pal::Sky(), 0.5f), Align::CENTER);
 
-  ChromeTitle(c, type, FitStyle(type, TextStyle{Face::SANS_BOLD, 118, 6}, look.title, 600),
-              look.title.c_str(), 322, 130);
+  // The title: a long one on up to three lines, the last on the same baseline.
+  const FittedText title = FitText(type, TextStyle{Face::SANS_BOLD, 118, 6}, look.title, 600, 118, 3, 16);
+  float baseline = 130 - title.style.size * float(title.lines.size() - 1);
+  for (const std::string& line : title.lines) {
+    ChromeTitle(c, type, title.style, line.c_str(), 322, baseline);
+    baseline += title.style.size;
+  }
   if (!look.coverLines) {
     if (!look.author.empty()) {
-      ShadowedText(c, type, FitStyle(type, TextStyle{Face::SANS_BOLD, 16, 1.0f}, look.author, 560),
-                   look.author.c_str(), 320, 457, Solid(RgbF{1, 1, 1}), Align::CENTER);
+      const FittedText author = FitText(type, TextStyle{Face::SANS_BOLD, 16, 1.0f}, look.author, 560, 34, 2, 8);
+      float y = 457 - author.style.size * float(author.lines.size() - 1);
+      for (const std::string& line : author.lines) {
+        ShadowedText(c, type, author.style, line.c_str(), 320, y, Solid(RgbF{1, 1, 1}), Align::CENTER);
+        y += author.style.size;
+      }
     }
     return c;
   }
@@ -258,13 +267,15 @@ CCanvas OutroCover(CTypesetter& type, const MagazineLook& look) {
   float y = 314;
   for (const Credit& cr : credits) {
     type.Draw(c, roleStyle, cr.role, 262, y, pal::Teal(), Align::RIGHT);
-    type.Draw(c, whoStyle, cr.who, 274, y, pal::Label());
+    // Up to the card's inner edge.
+    const FittedText who = FitLine(type, whoStyle, cr.who, card.x1 - 10 - 274, SMALL_PRINT);
+    type.Draw(c, who.style, who.lines.front(), 274, y, pal::Label());
     y += 19;
   }
   type.Draw(c, TextStyle{Face::SANS_OBLIQUE, 10, 0.5f}, look.coverLines ? "see you in issue 02" : "see you in the next issue", 320, 458,
             Lighten(pal::Sky(), 0.4f), Align::CENTER);
-  type.Draw(c, FitStyle(type, TextStyle{Face::SANS_BOLD, 12, 5}, look.title, 600), look.title, 320, 30,
-            pal::Amber(), Align::CENTER);
+  const FittedText title = FitLine(type, TextStyle{Face::SANS_BOLD, 12, 5}, look.title, 600, SMALL_PRINT);
+  type.Draw(c, title.style, title.lines.front(), 320, 30, pal::Amber(), Align::CENTER);
   return c;
 }
 

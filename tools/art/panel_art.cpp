@@ -1,6 +1,7 @@
 // The reader's panel: chrome header with five buttons and the editors' tab, the
 // title and page-number strips, the paper reading area and the footer; and the
 // pictures laid over it: the lit buttons and the exit prompt.
+#include <algorithm>
 #include <cmath>
 #include <string>
 
@@ -163,19 +164,24 @@ void DrawEditorsTab(CCanvas& c, CTypesetter& type) {
 }
 
 void DrawMasthead(CCanvas& c, CTypesetter& type, const MagazineLook& look) {
-  // Between the help button and the menu button, less room for the rules.
-  const TextStyle logo = FitStyle(type, TextStyle{Face::SANS_BOLD, 24, 3.5f}, look.title,
-                                  static_cast<float>(MENU_BUTTON.l - HELP_BUTTON.r - 12));
+  // Between the help button and the menu button, less room for the rules; a
+  // long name on two lines.
+  const FittedText name = FitText(type, TextStyle{Face::SANS_BOLD, 24, 3.5f}, look.title,
+                                  static_cast<float>(MENU_BUTTON.l - HELP_BUTTON.r - 12), 24, 2, MASTHEAD_SMALLEST);
+  const TextStyle& logo = name.style;
   const float cx = 249.5f, baseline = 33;
-  const CMask m = type.Render(logo, look.title, cx, baseline, Align::CENTER);
+  const CMask m = LinesMask(type, name, cx, baseline, Align::CENTER);
   Glow(c, m, 5.0f, pal::Ember(), 0.45f);
   c.Fill(m.Shifted(1, 2), pal::Night(), 0.9f);
-  const float top = baseline - type.CapHeight(logo);
+  const float top = baseline - logo.size * float(name.lines.size() - 1) - type.CapHeight(logo);
   c.Fill(m, Linear(0, top, 0, baseline,
                    {{0, Lighten(pal::Amber(), 0.55f)}, {0.45f, pal::Amber()},
                     {1, Mix(pal::Amber(), pal::Ember(), 0.7f)}}));
-  // Thin rules either side of the name.
-  const float w = type.Width(logo, look.title) * 0.5f;
+  // Thin rules either side of a name on one line, where the buttons leave room.
+  if (name.lines.size() > 1) return;
+  const float w = type.Width(logo, name.lines.front()) * 0.5f;
+  const float room = std::min(cx - static_cast<float>(HELP_BUTTON.r), static_cast<float>(MENU_BUTTON.l) - cx);
+  if (w + 13 > room) return;
   for (int side : {-1, 1}) {
     const float x0 = cx + side * (w + 5), x1 = cx + side * (w + 13);
     c.Fill(LineMask(x0, baseline - 6.5f, x1, baseline - 6.5f, 1.0f), pal::Amber(), 0.7f);
@@ -240,16 +246,16 @@ void DrawFooter(CCanvas& c, CTypesetter& type, const MagazineLook& look) {
   c.Fill(RectMask(Box{0, FOOTER_TOP + 2, PANEL_WIDTH, FOOTER_TOP + 3}), pal::ChromeHi(), 0.8f);
 
   // Masthead and tagline.
-  // The name fills at most the room left of the key hints.
-  const TextStyle logo = FitStyle(type, TextStyle{Face::SANS_BOLD, 30, 5}, look.title, 250);
-  const CMask m = type.Render(logo, look.title, 24, 444);
+  // The name fills at most the room left of the key hints; a long one on two lines.
+  const FittedText name = FitText(type, TextStyle{Face::SANS_BOLD, 30, 5}, look.title, 250, 30, 2, MASTHEAD_SMALLEST);
+  const CMask m = LinesMask(type, name, 24, 444, Align::LEFT);
   Glow(c, m, 6, pal::Ember(), 0.35f);
   c.Fill(m.Shifted(1, 2), pal::Night(), 0.9f);
-  c.Fill(m, Linear(0, 422, 0, 444,
+  c.Fill(m, Linear(0, 444 - name.style.size * float(name.lines.size()) + 8, 0, 444,
                    {{0, Lighten(pal::Amber(), 0.5f)}, {0.5f, pal::Amber()},
                     {1, Mix(pal::Amber(), pal::Ember(), 0.6f)}}));
-  type.Draw(c, FitStyle(type, TextStyle{Face::SANS_OBLIQUE, 10, 0.3f}, look.tagline, 260), look.tagline,
-            25, 462, Mix(pal::Label(), pal::Steel(), 0.25f));
+  const FittedText tagline = FitLine(type, TextStyle{Face::SANS_OBLIQUE, 10, 0.3f}, look.tagline, 260, SMALL_PRINT);
+  type.Draw(c, tagline.style, tagline.lines.front(), 25, 462, Mix(pal::Label(), pal::Steel(), 0.25f));
   const std::string issueLine = look.date.empty() ? look.issue : look.issue + " \u00B7 " + look.date;
   type.Draw(c, TextStyle{Face::CONDENSED, 8, 1.0f}, issueLine, 616, 474,
             Mix(pal::SteelHi(), pal::Chrome(), 0.3f), Align::RIGHT);
@@ -311,14 +317,6 @@ CCanvas DrawPanel(CTypesetter& type, const MagazineLook& look, const Button* lit
 }  // namespace
 
 CCanvas PanelCanvas(CTypesetter& type) { return DrawPanel(type, MagazineLook{}, nullptr, false); }
-
-TextStyle FitStyle(CTypesetter& type, TextStyle style, std::string_view text, float width) {
-  while (style.size > 6 && type.Width(style, text) > width) {
-    style.size *= 0.92f;
-    style.tracking *= 0.92f;
-  }
-  return style;
-}
 
 std::vector<Picture> PanelPictures(CTypesetter& type, const MagazineLook& look) {
   std::vector<Picture> out;

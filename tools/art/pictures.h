@@ -23,9 +23,27 @@ struct MagazineLook {
   uint32_t seed = 0;         // 0: the sample's stars and hills
 };
 
-// A text style no wider than `width` for `text`: `style` itself, or its size
-// made smaller until the text fits.
-TextStyle FitStyle(CTypesetter& type, TextStyle style, std::string_view text, float width);
+// The smallest sizes that names and small print are drawn in.
+inline constexpr float MASTHEAD_SMALLEST = 9;
+inline constexpr float SMALL_PRINT = 7;
+
+// `text` set in the largest size that fits: on one line or broken at spaces
+// onto up to `maxLines` lines of even length, each no wider than `width`,
+// lines `size` apart taking no more than `height` in all (so that more lines
+// are smaller), never smaller than `smallest`. Sizes step down from
+// `style`'s by 8% at a time (the tracking with them), so a short text keeps
+// `style` itself. A text that does not fit even so fills `maxLines` lines at
+// the smallest size, the last one cut and ending in an ellipsis.
+struct FittedText {
+  TextStyle style;
+  std::vector<std::string> lines;
+};
+FittedText FitText(CTypesetter& type, TextStyle style, std::string_view text, float width, float height,
+                   int maxLines, float smallest);
+// FitText on one line: the line as it is drawn.
+FittedText FitLine(CTypesetter& type, TextStyle style, std::string_view text, float width, float smallest);
+// The coverage of fitted lines, `size` apart, the last on `baseline`.
+CMask LinesMask(CTypesetter& type, const FittedText& text, float x, float baseline, Align align);
 
 struct Picture {
   std::string name;  // file name in 8.3 form, ".png"

@@ -129,6 +129,10 @@ std::string SourceMap(const fs::path& source, const PageResult& result) {
   return out.str();
 }
 
+// Thrown between steps when the build is asked to stop; no std::exception,
+// so that no step's handler takes it for an error of its own.
+struct CBuildStopped {};
+
 class CBuild {
  public:
   CBuild(const BuildOptions& options, const BuildTools& tools, std::ostream& log, std::ostream& err)
@@ -170,6 +174,10 @@ class CBuild {
   std::string PageFileFor(const ManifestEntry& from, const std::string& target) const;
   std::string Where(const ManifestEntry& e) const {
     return manifestFile.string() + ":" + std::to_string(e.line);
+  }
+  // Ends the build here when it is asked to stop.
+  void StopPoint() const {
+    if (options.stopRequested && options.stopRequested()) throw CBuildStopped{};
   }
 
   const BuildOptions& options;
@@ -253,15 +261,15 @@ void CBuild::Forget(const std::string& id) {
 
 fs::path CBuild::Source(const ManifestEntry& e) const {
   fs::path source = manifest.folder / e.source;
-  std::error_code ec;
-  if (!fs::is_regular_file(source, ec)) {
-    throw std::runtime_error(Where(e) + ": " + source.string() + " does not exist");
+  if (const std::string problem = RegularFileProblem(source); !problem.empty()) {
+    throw std::runtime_error(Where(e) + ": " + problem);
   }
   return source;
 }
 
 void CBuild::Step(const ManifestEntry& e, const std::string& key, const std::vector<fs::path>& outputs,
                   const std::function<void()>& make) {
+  StopPoint();
   const std::string id = outputs.front().filename().string();
   if (UpToDate(id, key, outputs)) {
     ++upToDate;
@@ -407,6 +415,12 @@ void CBuild::MakeFont(const ManifestEntry& e) {
                                            : FindFontFile(manifest.folder, e.source);
   if (!familyError.empty()) throw std::runtime_error(Where(e) + ": " + familyError);
   if (source.empty()) {
+    // A path in the magazine's folder that is there but no file is named for what it is.
+    const fs::path direct = manifest.folder / e.source;
+    std::error_code ec;
+    if (!IsFontFamily(e.source) && fs::exists(fs::symlink_status(direct, ec))) {
+      throw std::runtime_error(Where(e) + ": " + RegularFileProblem(direct));
+    }
     throw std::runtime_error(Where(e) + ": the font " + e.source +
                              " is neither in the magazine's folder nor among the system's fonts");
   }
@@ -482,6 +496,7 @@ bool CBuild::MakePack(const std::vector<std::pair<std::string, fs::path>>& entri
   const std::string& id = manifest.pack;
   if (UpToDate(id, key.Hex(), {pack})) return true;
   if (!tools.pack) throw std::runtime_error("this vetra-mag has no pack writer");
+  StopPoint();
   Forget(id);
   // The new pack is made under a name of its own in the same folder and
   // checked there; only a pack that passes is renamed over the old one, so
@@ -490,6 +505,12 @@ bool CBuild::MakePack(const std::vector<std::pair<std::string, fs::path>>& entri
   std::error_code ec;
   fs::remove(fresh, ec);
   tools.pack(entries, fresh);
+  try {
+    StopPoint();
+  } catch (const CBuildStopped&) {
+    fs::remove(fresh, ec);
+    throw;
+  }
   if (options.check && !CheckPack(fresh, pack)) {
     fs::remove(fresh, ec);
     err << "check: " << pack.string() << " is left as it was\n";
@@ -565,6 +586,7 @@ int CBuild::Run() {
       << " up to date\n";
 
   if (!options.check || checked) return 0;
+  StopPoint();
   // A pack checked without problems as it is now is not checked again.
   const auto packMade = record.find(manifest.pack);
   const auto done = record.find(CHECK_ID);
@@ -607,5 +629,10 @@ fs::path FindFontFile(const fs::path& magazine, const std::string& source) {
 
 int BuildMagazine(const BuildOptions& options, const BuildTools& tools, std::ostream& log, std::ostream& err) {
   CBuild build(options, tools, log, err);
-  return build.Run();
+  try {
+    return build.Run();
+  } catch (const CBuildStopped&) {
+    err << "the build was stopped; the last good pack stays\n";
+    return 1;
+  }
 }

@@ -42,10 +42,14 @@ struct BuildOptions {
   std::filesystem::path out;       // where the pack goes; the build folder is out/.build
   bool force = false;              // make everything again
   bool check = true;               // check the pack when it is made
+  // Asked between the steps (each resource, the pack, its check): when it
+  // answers true the build ends there, with status 1. Every file a step
+  // writes is whole or absent, so the last good pack stays as it was.
+  std::function<bool()> stopRequested;
 };
 
-// Builds; the status (0 done, 1 failed or found problems). What is made goes
-// to `log`, errors and problems to `err`.
+// Builds; the status (0 done, 1 failed, found problems or was stopped). What
+// is made goes to `log`, errors and problems to `err`.
 int BuildMagazine(const BuildOptions& options, const BuildTools& tools, std::ostream& log, std::ostream& err);
 
 // The font file a manifest names: as a path from the magazine's folder, or

@@ -21,6 +21,7 @@ struct NewCommand {
 
 void RunNew(const NewCommand& command) {
   const fs::path& folder = command.starter.folder;
+  if (const std::string problem = StarterProblem(command.starter); !problem.empty()) throw CUsageError(problem);
   std::error_code ec;
   const fs::file_status status = fs::symlink_status(folder, ec);
   if (fs::exists(status)) {
@@ -29,7 +30,6 @@ void RunNew(const NewCommand& command) {
       throw CUsageError(Shown(folder) + " is not empty; give an empty folder, or --force to write over it");
     }
   }
-  if (command.starter.title.empty()) throw CUsageError("--title must not be empty");
   const std::vector<std::string> written = WriteStarterMagazine(command.starter);
   std::cout << Shown(folder) << ": " << written.size() << " files for \"" << command.starter.title << "\"\n"
             << "next:  vetra-mag build " << Shown(folder) << " " << Shown(folder / "out") << "\n"
@@ -49,9 +49,13 @@ void AddNewCommand(CLI::App& app) {
       "the exit screen. Two titles give two different panels and covers.\n"
       "A DIR that is not empty is refused (status 2) unless --force.");
   cmd->add_option("dir", command->starter.folder, "The folder to write (made if missing)")->required();
-  cmd->add_option("--title", command->starter.title, "The magazine's title, drawn on its panel and covers")
+  cmd->add_option("--title", command->starter.title,
+                  "The magazine's title, drawn on its panel and covers: one line, at most " +
+                      std::to_string(STARTER_MOST_TITLE) + " characters")
       ->required();
-  cmd->add_option("--author", command->starter.author, "Who makes it, for the covers and the contents");
+  cmd->add_option("--author", command->starter.author,
+                  "Who makes it, for the covers and the contents: one line, at most " +
+                      std::to_string(STARTER_MOST_AUTHOR) + " characters");
   cmd->add_option("--fonts", command->starter.fontDir,
                   "Folder holding the DejaVu fonts to draw with (default: " + std::string(STANDARD_FONT_DIR) + ")");
   cmd->add_flag("--force", command->force, "Write into a folder that is not empty, over files of the same names");

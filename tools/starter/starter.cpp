@@ -7,10 +7,12 @@
 #include "art/pictures.h"
 #include "files/shown.h"
 #include "format/code_page.h"
+#include "format/exit_screen.h"
 #include "format/utf8.h"
 #include "files/safe_read.h"
 #include "files/safe_write.h"
 #include "lib/tool_error.h"
+#include "page/page.h"
 
 namespace fs = std::filesystem;
 
@@ -23,14 +25,25 @@ uint32_t TitleSeed(const std::string& title) {
   return h;
 }
 
-// A title in Markdown text: the characters that are markup escaped, and
-// those the pages' code page (Latin-1) lacks written as '?', so that any
-// title builds.
+// The longest run of letters the starter puts on a page without a space:
+// a line of the page (624 pixels) holds it in any of its fonts, whose
+// glyphs are at most 12 pixels wide.
+constexpr int LONGEST_WORD = 40;
+
+// A title in Markdown text: the characters that are markup escaped, those
+// the pages' code page (Latin-1) lacks written as '?', and a word longer
+// than a line broken with spaces, so that any title builds.
 std::string MarkdownText(const std::string& text) {
   std::string out;
   size_t i = 0;
+  int word = 0;
   while (i < text.size()) {
     const char32_t cp = DecodeUtf8(text, i);
+    word = cp == ' ' ? 0 : word + 1;
+    if (word > LONGEST_WORD) {
+      out += ' ';
+      word = 1;
+    }
     if (cp < 0x80 && std::string_view("\\`*_{}[]()#+-.!<>|~").find(char(cp)) != std::string_view::npos) {
       out += '\\';
     }
@@ -40,18 +53,60 @@ std::string MarkdownText(const std::string& text) {
   return out;
 }
 
-// A title on the exit screen: what the text screen's code page lacks becomes
-// '?', and a brace is written as the screen markup wants it.
-std::string ScreenText(const std::string& text) {
-  std::string out;
+// A title on the exit screen, in at most `columns` columns (cut short with
+// "..." when longer): what the text screen's code page lacks becomes '?',
+// and a brace is written as the screen markup wants it.
+std::string ScreenText(const std::string& text, size_t columns) {
+  std::vector<std::string> cells;
   size_t i = 0;
   while (i < text.size()) {
     const char32_t cp = DecodeUtf8(text, i);
-    if (cp == '{') out += "{{";
-    else if (cp >= 0x20 && UnicodeToCp437(cp) >= 0) AppendUtf8(out, cp);
-    else out += '?';
+    std::string cell;
+    if (cp == '{') cell = "{{";
+    else if (cp >= 0x20 && UnicodeToCp437(cp) >= 0) AppendUtf8(cell, cp);
+    else cell = "?";
+    cells.push_back(std::move(cell));
   }
+  if (cells.size() > columns) {
+    cells.resize(columns - 3);
+    cells.push_back("...");
+  }
+  std::string out;
+  for (const std::string& cell : cells) out += cell;
   return out;
+}
+
+// Whether a title fits the title strip in font 1 whatever its letters: no
+// glyph of the starter's body face (DejaVu Sans, as the build sets it in
+// the cell) is wider than STRIP_GLYPH_MOST pixels (its widest is 12).
+constexpr int STRIP_GLYPH_MOST = 14;
+bool FitsTitleStrip(const std::string& title) {
+  size_t characters = 0;
+  for (size_t i = 0; i < title.size(); ++characters) DecodeUtf8(title, i);
+  return characters * STRIP_GLYPH_MOST <= size_t(PAGE_TITLE_WIDTH);
+}
+
+// Says why `text` cannot stand as `what` (the title, the author): bytes that
+// are not UTF-8, a control character, more than `most` characters.
+std::string LineProblem(const std::string& what, const std::string& text, size_t most) {
+  size_t characters = 0;
+  size_t i = 0;
+  while (i < text.size()) {
+    const size_t start = i;
+    const Utf8Char c = DecodeUtf8Char(text, i);
+    ++characters;
+    const std::string at = " at character " + std::to_string(characters);
+    if (!c.valid) return what + " is not UTF-8: " + Shown(std::string_view(text).substr(start, i - start)) + at;
+    if (c.code < 0x20 || (c.code >= 0x7F && c.code < 0xA0)) {
+      return what + " holds a control character, " + Shown(std::string_view(text).substr(start, i - start)) + at +
+             "; give it on one line, without tabs";
+    }
+  }
+  if (characters > most) {
+    return what + " has " + std::to_string(characters) + " characters; at most " + std::to_string(most) +
+           " are taken";
+  }
+  return {};
 }
 
 std::string Manifest(const std::string& title) {
@@ -99,7 +154,11 @@ std::string Manifest(const std::string& title) {
 }
 
 std::string Contents(const std::string& title, const std::string& author) {
-  return "# " + MarkdownText(title) + "\n"
+  // The first heading is the title strip's; a title too long for it is the
+  // page's own heading instead.
+  const std::string heading =
+      FitsTitleStrip(title) ? "# " + MarkdownText(title) + "\n" : "# Contents\n\n## " + MarkdownText(title) + "\n";
+  return heading +
          "\n"
          "## In this issue\n"
          "\n"
@@ -287,7 +346,8 @@ std::string Tune(uint32_t seed, int number) {
 }
 
 std::string ExitScreen(const std::string& title) {
-  const std::string shown = ScreenText(title);
+  // Three columns in, on the 80 of the text screen.
+  const std::string shown = ScreenText(title, size_t(TEXT_SCREEN_COLUMNS) - 3);
   return "{bg=blue fg=white}\n"
          "{bg=blue fg=yellow}   " + shown + "\n"
          "{bg=blue fg=white}\n"
@@ -317,7 +377,16 @@ std::vector<std::pair<std::string, std::string>> StarterTexts(const StarterOptio
   return texts;
 }
 
+std::string StarterProblem(const StarterOptions& options) {
+  if (options.folder.empty()) return "the folder name is empty: give the folder to write the magazine into";
+  if (options.title.empty()) return "the title is empty: give the magazine's title with --title";
+  std::string problem = LineProblem("the title", options.title, STARTER_MOST_TITLE);
+  if (problem.empty()) problem = LineProblem("the author", options.author, STARTER_MOST_AUTHOR);
+  return problem;
+}
+
 std::vector<std::string> WriteStarterMagazine(const StarterOptions& options) {
+  if (const std::string problem = StarterProblem(options); !problem.empty()) throw CUsageError(problem);
   std::vector<std::string> written;
   std::error_code ec;
   for (const char* dir : {"", "pages", "pictures", "music", "screens"}) {

@@ -1,6 +1,7 @@
 #include "hosts/desktop/curses_terminal.h"
 
 #include <curses.h>
+#include <poll.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -80,6 +81,18 @@ int CCursesTerminal::ReadKey(int waitMs) {
   timeout(waitMs);
   int key = getch();
   if (caught != 0) return TERMINAL_HANG_UP;
+  if (key == ERR) {
+    // No key: the time ran out, or the input has ended, where getch gives
+    // ERR at once, every time. The input is then readable (or hung up) and
+    // still gives no key; a key that came meanwhile is taken.
+    pollfd input{STDIN_FILENO, POLLIN, 0};
+    if (poll(&input, 1, 0) == 1) {
+      if (input.revents & (POLLHUP | POLLERR | POLLNVAL)) return TERMINAL_HANG_UP;
+      timeout(0);
+      key = getch();
+      if (key == ERR) return TERMINAL_HANG_UP;
+    }
+  }
   switch (key) {
     case ERR:
     case KEY_RESIZE:

@@ -26,6 +26,8 @@ class CCursesTerminal : public CTerminal {
   void Clear() override;
   void Write(int row, int column, std::string_view text, int style) override;
   void Present() override;
+  // TERMINAL_HANG_UP, at once, when standard input has ended (end of file,
+  // a terminal hung up): never a stream of TERMINAL_NO_KEY.
   int ReadKey(int waitMs) override;
 
   // Printed on standard output, in colour when it is a terminal.

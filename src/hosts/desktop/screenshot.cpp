@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "files/shown.h"
 #include "hosts/pixel_rows.h"
 
 namespace {
@@ -31,7 +32,7 @@ int CreateNext(const std::filesystem::path& folder, std::string& name, std::stri
       return fd;
     }
     if (errno != EEXIST) {
-      why = path + ": " + std::strerror(errno);
+      why = Shown(folder / file) + ": " + std::strerror(errno);
       return -1;
     }
   }

@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <thread>
 
+#include "files/shown.h"
 #include "machine/machine.h"
 #include "hosts/desktop/quiet_libraries.h"
 #include "hosts/desktop/screenshot.h"
@@ -164,7 +165,7 @@ void SdlHost::SaveScreen() {
     saved = SaveScreenshot(machine->Vbe().Frame(), here, name, elsewhere);
   }
   if (saved) {
-    const std::string where = (here / name).string();
+    const std::string where = Shown(here / name);
     notice = "screen saved as " + where;
     WriteStderr("vetra: screen saved as " + where + "\n");
   } else {
@@ -237,5 +238,5 @@ std::string SdlHost::WriteSetting(std::string_view name, std::string_view text) 
 
 std::string SdlHost::SettingPlace(std::string_view name) {
   const std::filesystem::path file = SettingsFile(name);
-  return file.empty() ? std::string(name) : file.string();
+  return file.empty() ? Shown(name) : Shown(file);
 }

@@ -36,9 +36,11 @@ VideoPath TakeVideoPath(std::vector<char*>& args, std::string& problem) {
   std::string from = VIDEO_PATH_VARIABLE;
   std::string value = named != nullptr ? named : "";
   size_t prefix = std::strlen(VIDEO_PATH_SWITCH);
+  int given = 0;
   for (size_t i = 1; i < args.size();) {
     std::string_view a = args[i];
     if (a == VIDEO_PATH_SWITCH) {
+      ++given;
       from = VIDEO_PATH_SWITCH;
       if (i + 1 >= args.size()) {
         problem = std::string(VIDEO_PATH_SWITCH) + " needs a name: auto, surface or texture";
@@ -50,6 +52,7 @@ VideoPath TakeVideoPath(std::vector<char*>& args, std::string& problem) {
       continue;
     }
     if (a.size() > prefix && a.substr(0, prefix) == VIDEO_PATH_SWITCH && a[prefix] == '=') {
+      ++given;
       from = VIDEO_PATH_SWITCH;
       value = std::string(a.substr(prefix + 1));
       args.erase(args.begin() + long(i));
@@ -58,6 +61,10 @@ VideoPath TakeVideoPath(std::vector<char*>& args, std::string& problem) {
     ++i;
   }
   VideoPath path = VIDEO_PATH_AUTO;
+  // Given twice, neither is taken in silence.
+  if (given > 1 && problem.empty()) {
+    problem = std::string(VIDEO_PATH_SWITCH) + " is given " + std::to_string(given) + " times; give it once";
+  }
   if (!value.empty() && !ParseVideoPath(value, path) && problem.empty()) {
     problem = from + " names no video path: use auto, surface or texture";
   }

@@ -22,7 +22,8 @@ const char* VideoPathName(VideoPath path);
 
 // Takes the video path switch out of `args` (program name first) and answers
 // the path it names, else VETRA_VIDEO_PATH's, else VIDEO_PATH_AUTO. An unknown
-// name, or the switch without one, sets `problem` to the line that says so.
+// name, the switch without one or the switch given twice sets `problem` to
+// the line that says so.
 VideoPath TakeVideoPath(std::vector<char*>& args, std::string& problem);
 
 // With VIDEO_PATH_AUTO: a texture where a GPU's render node can be opened,

@@ -77,6 +77,7 @@ class HeadlessHost : public Host {
     return true;
   }
   std::string WriteSetting(std::string_view name, std::string_view text) override {
+    if (!settingsRefusal.empty()) return settingsRefusal;
     settings[std::string(name)] = text;
     return {};
   }
@@ -114,6 +115,7 @@ class HeadlessHost : public Host {
   int displayHeight = 0;
   std::string title;
   std::map<std::string, std::string> settings;  // what ReadSetting and WriteSetting use
+  std::string settingsRefusal;  // not empty: WriteSetting keeps nothing and answers it
   std::string out;
   std::string err;
   uint64_t framesShown = 0;        // retraces that found a graphics mode
