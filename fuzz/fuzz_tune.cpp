@@ -1,8 +1,8 @@
 // The input is a tune description (docs/tunes.md), read as `vetra-mag tune`
 // and `build` read it. A tune that reads is compiled into an XM module when
 // its instruments' sounds are small enough to make within the time an input
-// has (the work bound below: each input is a fraction of a second), and the
-// module must then pass the reader's header check and load in the reader's
+// has (the work bound below: each input is a fraction of a second); it must
+// then be written, pass the reader's header check and load in the reader's
 // music loader.
 #include <string>
 #include <string_view>
@@ -46,8 +46,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   if (work > WORK_BOUND || frames > FRAMES_BOUND) return 0;
 
+  // What reads compiles: the writer refuses nothing the reader let through,
+  // since its refusals name no line.
   std::vector<uint8_t> bytes;
-  if (!WriteXm(CompileTune(song), bytes, error)) return 0;
+  if (!WriteXm(CompileTune(song), bytes, error)) __builtin_trap();
   xm::Header header;
   if (xm::CheckHeader(bytes, header) != xm::HeaderProblem::NONE) __builtin_trap();
   if (bytes.size() > size_t(INT32_MAX)) __builtin_trap();
