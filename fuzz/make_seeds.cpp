@@ -1,5 +1,8 @@
 // Writes the seed corpus of the fuzz targets: a few small inputs each, valid
-// ones and typical damage, made with the test fixtures' builders.
+// ones and typical damage, made with the test fixtures' builders; for the
+// sources an author writes, the sample magazine's own (its pages, manifest,
+// tunes and exit screen, copied from mag/ as "mag-<name>") and a small
+// hand-made one that uses every construct.
 //   make_seeds <folder>   writes <folder>/<target>/<seed>
 #include <array>
 #include <cstdio>
@@ -9,6 +12,8 @@
 #include <vector>
 
 #include "format/pack_format.h"
+#include "files/safe_read.h"
+#include "soundkit/remembered.h"
 #include "fuzz_support.h"
 #include "lib/pack_writer.h"
 #include "support/page_writer.h"
@@ -169,6 +174,172 @@ void XmSeeds() {
   Seed("xm", "no-instruments", noInstruments);
 }
 
+// The sample magazine's sources: `files` of mag/ (or every file of a folder
+// of it with the extension given) as seeds of `target`.
+void SampleSeeds(const std::string& target, const std::string& folder, const std::string& extension) {
+  const fs::path from = fs::path(VETRA_SAMPLE_MAGAZINE) / folder;
+  std::vector<fs::path> files;
+  if (fs::is_regular_file(from)) files.push_back(from);
+  else {
+    for (const fs::directory_entry& e : fs::directory_iterator(from)) {
+      if (e.path().extension() == extension) files.push_back(e.path());
+    }
+  }
+  for (const fs::path& f : files) Seed(target, "mag-" + f.filename().string(), ReadFileBytes(f));
+}
+
+void MarkupSeeds() {
+  SampleSeeds("markup", "pages", ".txt");
+  Seed("markup", "every-construct", Text(
+      "% A comment.\n"
+      "@title Every construct\n"
+      "@style note 5\n"
+      "@heading A *heading* and {code code}\n"
+      "@subhead A subhead\n"
+      "Text with *accent*, `code *not accent*`, {note a style}, [a link](#2), [the other\n"
+      "file](other.tda#3), [a tune](music2.xm) and [silence](silence); \\* \\[ \\] \\{ \\} \\` \\\\.\xC2\xA0"
+      "Caf\xC3\xA9 \xC2\xBD \xC2\xA9.\\\n"
+      "After a break.\n"
+      "\n"
+      "- a list item that runs on long enough to be wrapped onto a second line of the page\n"
+      "1. a numbered item\n"
+      "@tabs 60 200\n"
+      "key\tmeaning\tmore\n"
+      "@margin 20 40\n"
+      "@align center\n"
+      "Centred between margins.\n"
+      "@align left\n"
+      "@margin\n"
+      "@space 2\n"
+      "@picture pic.btm 10 line 20 transparent\n"
+      "@page second\n"
+      "@figure pic.btm\n"
+      "@code\n"
+      "  code\tas it stands *\n"
+      "@end\n"
+      "[back](#second) [first](#1)\n"));
+  Seed("markup", "faults", Text("@title\n@tabs 50 40\n@margin -1\n@picture pic.btm 600 0\n*open [link\n@code\n"));
+}
+
+void MarkdownSeeds() {
+  SampleSeeds("markdown", "style.md", "");
+  Seed("markdown", "every-construct", Text(
+      "# The title\n"
+      "\n"
+      "## A centred heading\n"
+      "\n"
+      "### A subhead\n"
+      "\n"
+      "A paragraph with *emphasis*, **strong**, `code`, a [link](story.md#3), [a page](#2),\n"
+      "[a file](other.tda), [a tune](music2.xm), [silence](silence) and \xe2\x80\x9cquotes\xe2\x80\x9d \xe2\x80\x94 "
+      "&amp; &#233; \xe2\x80\xa6 \xe2\x84\xa2.  \n"
+      "A hard break.\n"
+      "\n"
+      "- an item\n"
+      "  - a nested item\n"
+      "1. a numbered item\n"
+      "\n"
+      "> a quote\n"
+      "> > in a quote\n"
+      "\n"
+      "```\n"
+      "fenced\tcode\n"
+      "```\n"
+      "\n"
+      "    indented code\n"
+      "\n"
+      "![a picture](pic.btm)\n"
+      "\n"
+      "---\n"
+      "\n"
+      "The second page.\n"));
+}
+
+void ManifestSeeds() {
+  SampleSeeds("manifest", "manifest.txt", "");
+  Seed("manifest", "every-entry", Text(
+      "codepage cp437\n"
+      "pack issue2.dat\n"
+      "font 1 body family=DejaVu Sans style=Book size=11 ink=#212431 paper=#F7EFDE  # a comment\n"
+      "font 2 heading Bold.ttf size=12 bold hinting=none spacing=1 baseline=10 width=9\n"
+      "font 3 link cells.png cells=1 threshold=128 background=#000000\n"
+      "font 4 code Mono.ttf\n"
+      "font 5 accent Oblique.otf\n"
+      "picture s_panel.btm pictures/panel.png key=#FF00FF matte=#000000 nodither\n"
+      "page mainmenu.tda pages/menu.txt\n"
+      "page story.tda pages/story.md\n"
+      "tune music1.xm music/one.tune\n"
+      "module music2.xm music/two.xm\n"
+      "screen end_txt.ans screens/end.ans ansi attribute=1F\n"
+      "file notes.txt extra/notes.txt\n"));
+}
+
+void TuneSeeds() {
+  SampleSeeds("tune", "music", ".tune");
+  Seed("tune", "every-construct", Text(
+      "title \"Every construct\"\n"
+      "speed 4\n"
+      "bpm 140\n"
+      "channels 4\n"
+      "rows 32\n"
+      "instrument lead\n"
+      "  synth pulse width=0.3 pwm=0.2 loop=0.1 cutoff=3000 sweep=6000 time=0.05 rate=8000 bits=8\n"
+      "  volume 40\n"
+      "  pan 100\n"
+      "  fadeout 200\n"
+      "  envelope 0:0 4:64 sustain=4 10:32 loop=4-10 20:0\n"
+      "  vibrato square depth=3 rate=10 sweep=20\n"
+      "instrument org\n"
+      "  synth organ partials=1,-0.5,0.25 root=c5 rate=8000 cycles=2\n"
+      "instrument bell\n"
+      "  synth fm carrier=2 ratio=3.5 cycles=2 index=1 peak=3 time=0.05 rate=8000\n"
+      "instrument kick\n"
+      "  synth kick length=0.05 start=200 end=50 fall=0.02 click=0.5 drive=2 rate=8000\n"
+      "instrument snare\n"
+      "  synth snare length=0.05 tone=180 noise=0.6 color=2500 rate=8000\n"
+      "instrument hat\n"
+      "  synth hat length=0.03 metal=0.5 highpass=6000 rate=8000\n"
+      "instrument wind\n"
+      "  synth noise length=0.05 attack=0.01 decay=0.02 cutoff=2000 highpass=300 rate=8000\n"
+      "instrument bass\n"
+      "  synth bass voices=2 loop=0.05 rate=4000\n"
+      "riff beat kick . hat . snare . hat hat\n"
+      "riff line c4 e4/v40 g4/A04 off\n"
+      "  c#4 db4 b-3 ./F06\n"
+      "pattern one\n"
+      "  1 lead pan=60: line line+2 line-1*2\n"
+      "  2: beat*2\n"
+      "  3 org: c5*4 ./301 e5/301 . off\n"
+      "  4 bell: g5 ./v20 bass wind\n"
+      "pattern two 8\n"
+      "  1 bass: c2 . c2 ./B00\n"
+      "order one\n"
+      "  | two one\n"));
+}
+
+void ScreenSeeds() {
+  SampleSeeds("screen", "screens", ".txt");
+  Seed("screen", "markup", Text(
+      "{1F}Blue {fg=yellow bg=red blink}and{noblink reset} {{braces}\n"
+      "\t{fg=lightcyan}\xe2\x95\x94\xe2\x95\x90\xe2\x95\x97 \xe2\x96\x88 \xc3\xa9 {bg=7 fg=0}grey\n"));
+  Seed("screen", "ansi", Text(
+      "\x1b[0;1;33;44mYellow on blue\x1b[0m\r\n\x1b[5;31mblink\x1b[25m \x1b[7mreverse\x1b[27m\n"
+      "\x1b[2J\x1b[10;20H\xdb\xdb\x1b[s\x1b[3A\x1b[5C\xb0\x1b[u\x1b[2D\x1b[K\x1b[1K\x1b[2K\x1b[0J\x1b[1J"
+      "\x1b[38;5;200m\x1b[48;2;1;2;3m\x1b[92m\x1b[104m\x1b[?25l\x1b[39;49m\x1b[22m\ttab\x1a" "SAUCE00"));
+}
+
+void SoundConfSeeds() {
+  ImsSettings settings;
+  ImsFillDefaults(settings);
+  Seed("soundconf", "defaults", Text(FormatRememberedSetup(settings, "default")));
+  settings.rate = 22050;
+  settings.sixteenBit = 0;
+  settings.stereo = 0;
+  settings.amplify = 800;
+  settings.panning = -200;
+  Seed("soundconf", "changed", Text(FormatRememberedSetup(settings, "HDA Intel PCH: ALC=887 Analog")));
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -182,5 +353,11 @@ int main(int argc, char** argv) {
   FontSeeds();
   PictureSeeds();
   XmSeeds();
+  MarkupSeeds();
+  MarkdownSeeds();
+  ManifestSeeds();
+  TuneSeeds();
+  ScreenSeeds();
+  SoundConfSeeds();
   return 0;
 }

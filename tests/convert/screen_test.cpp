@@ -70,6 +70,10 @@ TEST(Screen, MarkupErrorsNameLineAndColumn) {
       {"{}", "end.txt:1:1: empty markup"},
       {"ab\xC3(", "end.txt:1:3: not UTF-8 text"},
       {"a\x01", "end.txt:1:2: control character in the text"},
+      // What is quoted from the source is shown escaped: the message stays one line.
+      {"{fg=\tred}", "end.txt:1:1: unknown colour '\\x09red' (a number from 0 to 15, or a name such as lightblue)"},
+      {"{\x1B[2J}", "end.txt:1:1: unknown markup '\\x1B[2J'"},
+      {"a\xC2\x85", "end.txt:1:2: '\\xC2\\x85' (U+0085) is not in code page 437"},
   };
   for (const Case& c : cases) {
     try {

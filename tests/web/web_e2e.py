@@ -5,6 +5,10 @@ shows the headless machine's main menu pixel for pixel, links the licences
 written beside it from outside the canvas, turns pages on a link click, a key
 and a wheel step, and ends with the exit text screen in the page;
 the --single-file page opened from a file:// address shows the same menu.
+A file of data/ whose name is not UTF-8 is left out of the site with one line
+naming it, and a query part that is not well-formed is left out of the
+reader's switches with one line on the console; the magazine loads all the
+same.
 
 Exit status 77 (skipped) when the web reader is not built or the browser
 packages are missing."""
@@ -122,6 +126,7 @@ def browser():
                 "--disable-dev-shm-usage", "--autoplay-policy=no-user-gesture-required",
                 "--allow-file-access-from-files"):
         options.add_argument(arg)
+    options.set_capability("goog:loggingPrefs", {"browser": "ALL"})
     return webdriver.Chrome(service=Service("/usr/bin/chromedriver"), options=options)
 
 
@@ -142,11 +147,15 @@ def main():
         magazine = os.path.join(work, "magazine")
         subprocess.run([args.vetra_mag, "pack", "-o", os.path.join(magazine, "vetra2.dat"),
                         os.path.join(magazine, "data")], check=True, stdout=subprocess.DEVNULL)
+        with open(os.path.join(os.fsencode(magazine), b"data", b"bad\xff\xfename"), "wb") as f:
+            f.write(b"a name no web server can serve to the page")
         site = os.path.join(work, "site")
         single = os.path.join(work, "single", "magazine.html")
+        told = []
         for extra, out in (([], site), (["--single-file"], single)):
-            subprocess.run([args.vetra_mag, "web", "--reader", args.reader] + extra + [magazine, out],
-                           check=True, stdout=subprocess.DEVNULL)
+            told.append(subprocess.run([args.vetra_mag, "web", "--reader", args.reader] + extra + [magazine, out],
+                                       check=True, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE,
+                                       text=True).stderr)
         with open(os.path.join(work, "menu.rgb"), "rb") as f:
             menu = f.read()
         letters = {}
@@ -160,8 +169,11 @@ def main():
         server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), functools.partial(Quiet, directory=site))
         threading.Thread(target=server.serve_forever, daemon=True).start()
         base = "http://127.0.0.1:%d/" % server.server_address[1]
-        address = base + "index.html?/nointro"
+        address = base + "index.html?/nointro&%E0%A4"
         check = Check()
+        bad_name = os.path.join(magazine, "data", "bad\\xFF\\xFEname")
+        check(told[0] == bad_name + ": left out of the site: a web server cannot serve a name that is not UTF-8\n",
+              "a data/ file whose name is not UTF-8 is left out with one line naming it (%r)" % told[0])
         driver = browser()
         try:
             def canvas():
@@ -180,6 +192,9 @@ def main():
             driver.get(address)
             ok, diff = shows_menu()
             check(ok, "the served page shows the headless main menu (difference: %s)" % diff)
+            said = [e["message"] for e in driver.get_log("browser") if "well-formed" in e["message"]]
+            check(len(said) == 1 and "%E0%A4" in said[0],
+                  "a query part that is not well-formed is left out with one console line (%r)" % said)
             check(wait_for(lambda: driver.title.startswith("Vetra - "), 10.0),
                   "the page's title names the page shown (%r)" % driver.title)
             link = driver.execute_script(READ_LICENCES_LINK)

@@ -76,6 +76,11 @@ TEST(TuneParser, ReportsTheFileAndLineOfAFault) {
       "rows 16\n"         // 2
       "instrument lead\n" // 3
       "  synth saw\n";    // 4
+  std::string heavy;
+  for (int i = 1; i <= 80; ++i) {
+    heavy += "instrument i" + std::to_string(i) + "\n  synth saw root=c0 rate=48000 voices=7 loop=4 cutoff=50 sweep=99 time=5\n";
+  }
+  heavy += "pattern a\n  1 lead: c4\norder a\n";
   struct Case {
     std::string body;  // starts at line 5
     int line;
@@ -102,6 +107,12 @@ TEST(TuneParser, ReportsTheFileAndLineOfAFault) {
       {"pattern a\n  1 lead: c4\norder a b\n", 7, "unknown pattern 'b'"},
       {"pattern a\n  1 lead: c4\norder a |\n", 7, "a pattern must follow it"},
       {"pattern a\n  1 lead: c4\n", 6, "no order list"},
+      // Words of the text are shown escaped: the message stays one line.
+      {"tempo\x1B[2J 6\n", 5, "unknown statement 'tempo\\x1B[2J'"},
+      {"instrument pad\n  synth saw cutoff=\xFF\n", 6, "not '\\xFF'"},
+      // Samples past what the reader takes for one module, refused before
+      // any is made: 80 of the longest, about 860 KB each.
+      {heavy, 159, "with instrument 'i78' the samples come to more than 64 MiB"},
   };
   for (const Case& c : cases) {
     std::vector<std::uint8_t> bytes;

@@ -65,6 +65,7 @@ const char* KindName(ManifestEntry::Kind kind) {
 }
 
 void ParseManifest(std::string_view text, Manifest& out, std::vector<Diagnostic>& errors) {
+  const size_t before = errors.size();
   std::istringstream in{std::string(text)};
   std::string raw;
   int line = 0;
@@ -165,6 +166,9 @@ void ParseManifest(std::string_view text, Manifest& out, std::vector<Diagnostic>
   for (int f = 1; f <= FONT_COUNT; ++f) {
     if (!fonts[f]) errors.push_back({0, "font " + std::to_string(f) + " is not given (the reader needs all five)"});
   }
+  // The messages quote the text's words: shown escaped, so that each stays
+  // one line.
+  for (size_t i = before; i < errors.size(); ++i) errors[i].message = Shown(std::string_view(errors[i].message));
 }
 
 bool ReadManifest(const std::filesystem::path& path, Manifest& out, std::vector<Diagnostic>& errors,

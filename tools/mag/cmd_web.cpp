@@ -14,8 +14,10 @@ void AddWebCommand(CLI::App& app) {
   cmd->footer(
       "Writes SITE/index.html with the web reader (vetra.js, vetra.wasm) and the magazine (the\n"
       "pack and the files of its data/ folder) under SITE/magazine: serve SITE with any static web\n"
-      "server. With --single-file, one self-contained page instead (SITE/index.html, or SITE itself\n"
-      "when it ends in .html) that opens from a double click, without a server.\n"
+      "server. A file of data/ whose name a web server cannot serve (not UTF-8, a control\n"
+      "character) is left out, with a line naming it. With --single-file, one self-contained page\n"
+      "instead (SITE/index.html, or SITE itself when it ends in .html) that opens from a double\n"
+      "click, without a server.\n"
       "Beside the reader go its licences (SITE/licences.txt, or inside the single page), linked from\n"
       "the page: the reader's and its libraries', where its source is, and the magazine's own\n"
       "licence when --licence names it; without it, none is claimed for the magazine.\n"
@@ -30,7 +32,8 @@ void AddWebCommand(CLI::App& app) {
                   "A text file with the magazine's licence, as its authors give it, for the site's licences");
   cmd->add_flag("--single-file", options->singleFile, "Write one self-contained .html page");
   cmd->callback([options] {
-    auto written = PublishWebSite(*options);
-    std::cout << Shown(options->magazine) << ": published as " << Shown(written.back()) << "\n";
+    const WebSite site = PublishWebSite(*options);
+    for (const std::string& line : site.leftOut) std::cerr << line << "\n";
+    std::cout << Shown(options->magazine) << ": published as " << Shown(site.written.back()) << "\n";
   });
 }

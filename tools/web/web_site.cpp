@@ -8,6 +8,7 @@
 
 #include "files/shown.h"
 #include "format/pack_format.h"
+#include "format/utf8.h"
 #include "files/safe_read.h"
 #include "files/plain_name.h"
 #include "files/safe_write.h"
@@ -63,9 +64,24 @@ fs::path FindReader(const fs::path& given) {
       "name its folder with --reader");
 }
 
+// Why the page could not have a file of this name from a web server, or empty
+// when it can: the page names the file in its script and asks for it by its
+// address, both of them UTF-8 text, and the reader finds it by that name.
+std::string UnservableName(std::string_view name) {
+  for (size_t at = 0; at < name.size();) {
+    const Utf8Char c = DecodeUtf8Char(name, at);
+    if (!c.valid) return "a web server cannot serve a name that is not UTF-8";
+    if (c.code < 0x20 || (c.code >= 0x7F && c.code < 0xA0)) {
+      return "a web server cannot serve a name that holds a control character";
+    }
+  }
+  return PlainNameProblem(name);
+}
+
 // The pack and the files of data/ beside it: regular files only, never a link
-// (which could lead out of the magazine's folder), names checked as plain.
-std::vector<MagazineFile> ReadMagazine(const fs::path& magazine) {
+// (which could lead out of the magazine's folder); a file whose name cannot be
+// served is left out with a line in `leftOut`.
+std::vector<MagazineFile> ReadMagazine(const fs::path& magazine, std::vector<std::string>& leftOut) {
   std::vector<MagazineFile> files;
   std::error_code ec;
   fs::path pack = magazine;
@@ -97,11 +113,15 @@ std::vector<MagazineFile> ReadMagazine(const fs::path& magazine) {
     std::error_code kind;
     if (!e.is_regular_file(kind) || e.is_symlink(kind)) continue;
     const std::string name = e.path().filename().string();
-    if (!PlainNameProblem(name).empty()) continue;
+    if (const std::string why = UnservableName(name); !why.empty()) {
+      leftOut.push_back(Shown(e.path()) + ": left out of the site: " + why);
+      continue;
+    }
     names.push_back(e.path());
   }
   if (ec) throw CToolError(Shown(data) + ": cannot be read: " + ec.message());
   std::sort(names.begin(), names.end());
+  std::sort(leftOut.begin(), leftOut.end());
   for (const fs::path& p : names) {
     files.push_back({std::string(pack::DATA_FOLDER) + "/" + p.filename().string(), ReadFileBytes(p)});
   }
@@ -233,15 +253,16 @@ std::vector<fs::path> WebReaderPlaces() {
   return places;
 }
 
-std::vector<fs::path> PublishWebSite(const WebSiteOptions& options) {
+WebSite PublishWebSite(const WebSiteOptions& options) {
+  WebSite site;
   const fs::path reader = FindReader(options.reader);
-  const std::vector<MagazineFile> files = ReadMagazine(options.magazine);
+  const std::vector<MagazineFile> files = ReadMagazine(options.magazine, site.leftOut);
   const fs::path pageFile = reader / READER_PAGE;
   const std::string page = Text(ReadFileBytes(pageFile));
   const std::vector<uint8_t> script = ReadFileBytes(reader / READER_SCRIPT);
   const std::vector<uint8_t> wasm = ReadFileBytes(reader / READER_WASM);
   const std::string licences = SiteLicences(options.magazineLicence);
-  std::vector<fs::path> written;
+  std::vector<fs::path>& written = site.written;
 
   std::string magazine = "<script>\nvar vetraMagazine = {files: [\n";
   if (options.singleFile) {
@@ -273,7 +294,7 @@ std::vector<fs::path> PublishWebSite(const WebSiteOptions& options) {
     }
     WriteFileText(out, single);
     written.push_back(out);
-    return written;
+    return site;
   }
 
   for (const MagazineFile& f : files) {
@@ -298,5 +319,5 @@ std::vector<fs::path> PublishWebSite(const WebSiteOptions& options) {
   WriteFileText(options.site / "index.html", index);
   written.insert(written.end(), {options.site / READER_SCRIPT, options.site / READER_WASM,
                                  options.site / SITE_LICENCES_FILE, options.site / "index.html"});
-  return written;
+  return site;
 }

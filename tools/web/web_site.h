@@ -19,8 +19,16 @@ struct WebSiteOptions {
 // `web` preset builds in this source tree, then the installed one.
 std::vector<std::filesystem::path> WebReaderPlaces();
 
+struct WebSite {
+  std::vector<std::filesystem::path> written;  // the files written, the page last
+  // One line for each file of data/ left out because a web server could not
+  // serve its name to the page (not UTF-8, a control character, a separator),
+  // the name shown escaped.
+  std::vector<std::string> leftOut;
+};
+
 // Publishes the magazine, with the licences of the reader, its libraries and
-// (when given) the magazine beside it; answers the files written, the page
-// last. CToolError (one line naming the file) when the reader, the pack or the
-// magazine's licence is missing or the site cannot be written.
-std::vector<std::filesystem::path> PublishWebSite(const WebSiteOptions& options);
+// (when given) the magazine beside it. CToolError (one line naming the file)
+// when the reader, the pack or the magazine's licence is missing or the site
+// cannot be written.
+WebSite PublishWebSite(const WebSiteOptions& options);

@@ -22,6 +22,20 @@ SynthSound Synthesize(const SynthRecipe& recipe) {
   }
 }
 
+SynthCost SynthCostOf(const SynthRecipe& recipe) {
+  switch (recipe.kind) {
+    case SynthKind::FM:
+      return FmCost(recipe);
+    case SynthKind::KICK:
+    case SynthKind::SNARE:
+    case SynthKind::HAT:
+    case SynthKind::NOISE:
+      return OneShotCost(recipe);
+    default:
+      return ToneCost(recipe);
+  }
+}
+
 XmSample MakeXmSample(const SynthSound& sound, int bits, const std::string& name) {
   XmSample sample;
   sample.name = name;

@@ -24,6 +24,15 @@ double NoteFrequency(int note);
 
 SynthSound Synthesize(const SynthRecipe& recipe);
 
+// What Synthesize will make of a recipe, known before anything is rendered:
+// the frames of the sound and about how many sine terms each one sums, so
+// that a caller can bound the memory and the time that a tune asks for.
+struct SynthCost {
+  std::size_t frames = 0;
+  std::size_t termsPerFrame = 0;
+};
+SynthCost SynthCostOf(const SynthRecipe& recipe);
+
 // Scales the sound to just under full scale, stores it in 8 or 16 bits and
 // sets relative note and finetune from its rate and root note.
 XmSample MakeXmSample(const SynthSound& sound, int bits, const std::string& name);
@@ -35,3 +44,7 @@ SynthSound RenderKick(const SynthRecipe& recipe);
 SynthSound RenderSnare(const SynthRecipe& recipe);
 SynthSound RenderHat(const SynthRecipe& recipe);
 SynthSound RenderNoise(const SynthRecipe& recipe);
+// Their costs, from the same layouts.
+SynthCost ToneCost(const SynthRecipe& recipe);
+SynthCost FmCost(const SynthRecipe& recipe);
+SynthCost OneShotCost(const SynthRecipe& recipe);

@@ -14,11 +14,15 @@ namespace {
 
 constexpr double TWO_PI = 2 * std::numbers::pi;
 
+std::size_t OneShotFrames(const SynthRecipe& r) {
+  return std::max<std::size_t>(16, static_cast<std::size_t>(r.length * r.rate));
+}
+
 SynthSound OneShot(const SynthRecipe& r) {
   SynthSound sound;
   sound.rate = r.rate;
   sound.root = r.root;
-  sound.frames.assign(std::max<std::size_t>(16, static_cast<std::size_t>(r.length * r.rate)), 0.0f);
+  sound.frames.assign(OneShotFrames(r), 0.0f);
   return sound;
 }
 
@@ -34,6 +38,11 @@ void FadeOut(SynthSound& sound) {
 }
 
 }  // namespace
+
+SynthCost OneShotCost(const SynthRecipe& r) {
+  // The hat's six oscillators are its most per frame.
+  return {OneShotFrames(r), 8};
+}
 
 SynthSound RenderKick(const SynthRecipe& r) {
   SynthSound sound = OneShot(r);

@@ -8,14 +8,42 @@
 
 #include "xm/synth.h"
 
-SynthSound RenderFm(const SynthRecipe& r) {
+namespace {
+
+// The period that makes the root a whole number of frames, the start during
+// which the index falls, and the loop of whole cycles after it.
+struct FmLayout {
+  int period = 0;
+  double rate = 0;
+  std::size_t attack = 0;
+  std::size_t loopLength = 0;
+};
+
+FmLayout LayOutFm(const SynthRecipe& r) {
+  FmLayout f;
   const double f0 = NoteFrequency(r.root);
-  const int period = std::max(4, static_cast<int>(std::lround(r.rate / f0)));
+  f.period = std::max(4, static_cast<int>(std::lround(r.rate / f0)));
+  f.rate = f.period * f0;
+  f.attack = static_cast<std::size_t>(std::ceil(r.time * f.rate));
+  f.loopLength = static_cast<std::size_t>(f.period) * static_cast<std::size_t>(r.cycles);
+  return f;
+}
+
+}  // namespace
+
+SynthCost FmCost(const SynthRecipe& r) {
+  const FmLayout f = LayOutFm(r);
+  return {f.attack + f.loopLength, 2};
+}
+
+SynthSound RenderFm(const SynthRecipe& r) {
+  const FmLayout layout = LayOutFm(r);
+  const int period = layout.period;
   SynthSound sound;
   sound.root = r.root;
-  sound.rate = period * f0;
-  const std::size_t attack = static_cast<std::size_t>(std::ceil(r.time * sound.rate));
-  const std::size_t loopLength = static_cast<std::size_t>(period) * static_cast<std::size_t>(r.cycles);
+  sound.rate = layout.rate;
+  const std::size_t attack = layout.attack;
+  const std::size_t loopLength = layout.loopLength;
   sound.loopStart = attack;
   sound.loopLength = loopLength;
   sound.frames.resize(attack + loopLength);

@@ -56,30 +56,63 @@ std::vector<int> VoiceOffsets(int voices) {
   return offsets;
 }
 
+// Where a tone's frames go: the period that makes its root a whole number
+// of frames, the loop of whole cycles, the filter sweep before it, and the
+// partials summed for each voice.
+struct ToneLayout {
+  double f0 = 0;
+  int period = 0;
+  double rate = 0;
+  int cycles = 0;
+  std::size_t loopLength = 0;
+  std::size_t attack = 0;
+  std::vector<int> offsets;
+  int partials = 0;
+};
+
+ToneLayout LayOutTone(const SynthRecipe& r) {
+  ToneLayout t;
+  t.f0 = NoteFrequency(r.root);
+  t.period = std::max(4, static_cast<int>(std::lround(r.rate / t.f0)));
+  t.rate = t.period * t.f0;  // the rate at which one period is a whole number of frames
+  const bool moving = r.voices > 1 || (r.kind == SynthKind::PULSE && r.pwm > 0);
+  t.cycles = moving ? std::max(static_cast<int>(std::lround(r.loop * t.f0)), r.voices) : r.cycles;
+  t.loopLength = static_cast<std::size_t>(t.period) * static_cast<std::size_t>(t.cycles);
+  const bool sweeping = r.sweep > 0 && r.time > 0;
+  t.attack = sweeping ? static_cast<std::size_t>(std::ceil(r.time * t.rate)) : 0;
+  t.offsets = VoiceOffsets(r.voices);
+  const int maxOffset = t.offsets.empty() ? 0 : *std::max_element(t.offsets.begin(), t.offsets.end());
+  const double topVoice = t.f0 * (t.cycles + maxOffset) / t.cycles;
+  const double limit = std::min(r.bandwidth, 0.45 * t.rate);
+  t.partials = std::clamp(static_cast<int>(limit / topVoice), 1, MAX_PARTIALS);
+  return t;
+}
+
 }  // namespace
 
+SynthCost ToneCost(const SynthRecipe& r) {
+  const ToneLayout t = LayOutTone(r);
+  return {t.attack + t.loopLength, static_cast<std::size_t>(t.partials) * (t.offsets.size() + 1)};
+}
+
 SynthSound RenderTone(const SynthRecipe& r) {
-  const double f0 = NoteFrequency(r.root);
-  const int period = std::max(4, static_cast<int>(std::lround(r.rate / f0)));
+  const ToneLayout layout = LayOutTone(r);
+  const double f0 = layout.f0;
   SynthSound sound;
   sound.root = r.root;
-  sound.rate = period * f0;  // the rate at which one period is a whole number of frames
+  sound.rate = layout.rate;
 
   const bool pulse = r.kind == SynthKind::PULSE;
-  const bool moving = r.voices > 1 || (pulse && r.pwm > 0);
-  const int cycles = moving ? std::max(static_cast<int>(std::lround(r.loop * f0)), r.voices) : r.cycles;
-  const std::size_t loopLength = static_cast<std::size_t>(period) * static_cast<std::size_t>(cycles);
+  const int cycles = layout.cycles;
+  const std::size_t loopLength = layout.loopLength;
   const bool sweeping = r.sweep > 0 && r.time > 0;
-  const std::size_t attack = sweeping ? static_cast<std::size_t>(std::ceil(r.time * sound.rate)) : 0;
+  const std::size_t attack = layout.attack;
   sound.loopStart = attack;
   sound.loopLength = loopLength;
   sound.frames.assign(attack + loopLength, 0.0f);
 
-  const std::vector<int> offsets = VoiceOffsets(r.voices);
-  const int maxOffset = offsets.empty() ? 0 : *std::max_element(offsets.begin(), offsets.end());
-  const double topVoice = f0 * (cycles + maxOffset) / cycles;
-  const double limit = std::min(r.bandwidth, 0.45 * sound.rate);
-  const int partials = std::clamp(static_cast<int>(limit / topVoice), 1, MAX_PARTIALS);
+  const std::vector<int>& offsets = layout.offsets;
+  const int partials = layout.partials;
 
   std::vector<double> voicePhase;
   CNoise random(r.seed);

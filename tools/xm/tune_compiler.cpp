@@ -1,5 +1,7 @@
 #include "xm/tune_compiler.h"
 
+#include "files/shown.h"
+#include "resource/resource.h"
 #include "xm/synth.h"
 #include "xm/tune_parser.h"
 #include "xm/xm_writer.h"
@@ -33,7 +35,13 @@ int BuildTune(std::string_view text, std::string_view fileName, std::vector<std:
   TuneSong song;
   if (!ParseTune(text, fileName, song, error)) return 0;
   if (!WriteXm(CompileTune(song), bytes, error)) {
-    error = std::string(fileName) + ": " + error;
+    error = Shown(fileName) + ": " + error;
+    return 0;
+  }
+  if (bytes.size() > static_cast<std::size_t>(RESOURCE_MAX_SIZE)) {
+    error = Shown(fileName) + ": the module comes to " + std::to_string(bytes.size()) + " bytes, more than the " +
+            std::to_string(RESOURCE_MAX_SIZE >> 20) + " MiB the reader takes for a module";
+    bytes.clear();
     return 0;
   }
   return 1;

@@ -4,7 +4,10 @@
 #include <optional>
 #include <vector>
 
+#include "files/shown.h"
 #include "lib/number.h"
+#include "resource/resource.h"
+#include "xm/synth.h"
 
 namespace {
 
@@ -130,6 +133,18 @@ class CTuneParser {
     if (song.orders.empty()) Fail(orderLine ? orderLine : lastLine, "the tune has no order list");
     if (song.restart >= static_cast<int>(song.orders.size())) {
       Fail(orderLine, "'|' marks where the song loops back to, so a pattern must follow it");
+    }
+    // The module is one resource of the reader's; its samples are most of
+    // it, and their sizes are known before any sound is made.
+    std::size_t sampleBytes = 0;
+    for (const TuneInstrument& inst : song.instruments) {
+      sampleBytes += SynthCostOf(inst.recipe).frames * static_cast<std::size_t>(inst.recipe.bits / 8);
+      if (sampleBytes > static_cast<std::size_t>(RESOURCE_MAX_SIZE)) {
+        Fail(inst.line, "with instrument '" + inst.name + "' the samples come to more than " +
+                            std::to_string(RESOURCE_MAX_SIZE >> 20) +
+                            " MiB, the most the reader takes for a module (shorter sounds: loop, time, length, "
+                            "cycles, rate; or fewer instruments)");
+      }
     }
   }
 
@@ -566,7 +581,9 @@ int ParseTune(std::string_view text, std::string_view fileName, TuneSong& song, 
     CTuneParser parser(parsed);
     parser.Run(text);
   } catch (const TuneError& e) {
-    error = std::string(fileName) + ":" + std::to_string(e.line) + ": " + e.message;
+    // Words of the text are quoted in the message: shown escaped, so that
+    // it stays one line.
+    error = Shown(std::string_view(std::string(fileName) + ":" + std::to_string(e.line) + ": " + e.message));
     return 0;
   }
   song = std::move(parsed);
