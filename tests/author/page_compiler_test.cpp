@@ -360,3 +360,15 @@ TEST(PageCompiler, ArbitraryBytesGiveAnOutcome) {
 }
 
 }  // namespace
+
+// What a message quotes of the source reaches the terminal escaped: an
+// author's escape sequence cannot colour or clear it.
+TEST(PageCompiler, MessagesShowTheSourcesControlCharactersEscaped) {
+  PageResult r = Compile("@tit\x1B[31mle x\n{\x1B[2J words}\n", CodePage::LATIN1);
+  ASSERT_EQ(r.errors.size(), 2u);
+  for (const Diagnostic& d : r.errors) {
+    const std::string line = FormatDiagnostic("p.txt", d);
+    EXPECT_EQ(line.find('\x1B'), std::string::npos) << line;
+    EXPECT_NE(line.find("\\x1B["), std::string::npos) << line;
+  }
+}

@@ -16,8 +16,11 @@ std::map<std::string, int> DefaultStyles() {
 }
 
 std::string FormatDiagnostic(const std::string& file, const Diagnostic& d) {
-  if (d.line <= 0) return file + ": " + d.message;
-  return file + ":" + std::to_string(d.line) + ": " + d.message;
+  // A message quotes what the author wrote: control characters in it (a
+  // terminal's escape sequences among them) are shown escaped, so that the
+  // line stays one line of plain text.
+  if (d.line <= 0) return Shown(std::string_view(file + ": " + d.message));
+  return Shown(std::string_view(file + ":" + std::to_string(d.line) + ": " + d.message));
 }
 
 namespace {
