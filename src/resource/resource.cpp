@@ -133,14 +133,19 @@ bool CResource::ReadPackAt(int64_t offset, uint8_t* out, int32_t count) {
   return FileSeek(packFile, int32_t(offset)) == 0 && FileRead(packFile, out, count) == count;
 }
 
-int CResource::Open(const char* name) {
-  if (isOpen == 1) return 1;
-  if (lzo_init() != LZO_E_OK) return 0;
+bool CResource::StartOpening() {
+  if (lzo_init() != LZO_E_OK) return false;
   packFile = -1;
   entryCount = 0;
   packFileSize = 0;
   cache = nullptr;
   FreeDirectory();
+  return true;
+}
+
+int CResource::Open(const char* name) {
+  if (isOpen == 1) return 1;
+  if (!StartOpening()) return 0;
   if (name == nullptr) {
     isOpen = 1;
     return 1;
@@ -157,12 +162,7 @@ int CResource::Open(const char* name) {
 
 int CResource::OpenBytes(std::vector<uint8_t> bytes) {
   if (isOpen == 1) return 1;
-  if (lzo_init() != LZO_E_OK) return 0;
-  packFile = -1;
-  entryCount = 0;
-  packFileSize = 0;
-  cache = nullptr;
-  FreeDirectory();
+  if (!StartOpening()) return 0;
   // Only a length that 32 bits hold is a pack's, as for a file.
   if (bytes.size() > size_t(INT32_MAX)) return 0;
   const auto length = int32_t(bytes.size());

@@ -71,6 +71,9 @@ class CResource {
   CacheRecord* cache;
 
  private:
+  // What opening a pack from a file or from memory starts with: LZO ready,
+  // no pack, no directory, no cache. False when LZO cannot start.
+  bool StartOpening();
   // Reads `count` bytes of the pack at `offset`, from memory or the file;
   // false when they are not all there.
   bool ReadPackAt(int64_t offset, uint8_t* out, int32_t count);
